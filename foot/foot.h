@@ -1,0 +1,25 @@
+// libfoot: 32-bit blue-green-red-alpha images with shared copy-on-write pixel records,
+// and the support library under them. The whole public API.
+#pragma once
+
+#include "foot/platform/critical_section.h"
+#include "foot/platform/device_context.h"
+#include "foot/platform/log_file.h"
+#include "foot/platform/memory.h"
+#include "foot/platform/report_window.h"
+#include "foot/platform/thread_id.h"
+
+#include "foot/support/exception.h"
+#include "foot/support/failure_report.h"
+#include "foot/support/log.h"
+#include "foot/support/number_text.h"
+#include "foot/support/object.h"
+#include "foot/support/pointer_list.h"
+#include "foot/support/sections.h"
+
+#include "foot/image/foot_data.h"
+#include "foot/image/foot_manager.h"
+#include "foot/image/foot_object.h"
+#include "foot/image/geometry.h"
+#include "foot/image/library_init.h"
+#include "foot/image/mul_table.h"

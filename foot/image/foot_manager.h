@@ -1,0 +1,74 @@
+// The pixel store: the one manager that owns every pixel record and frame set, shares
+// them by reference count and by name, and registers every live image object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foot/image/foot_data.h"
+#include "foot/support/object.h"
+#include "foot/support/pointer_list.h"
+
+namespace foot {
+
+class TFootManager : public TObject {
+ public:
+  TFootManager();
+  // Frees the three lists; records and images still registered are left alone.
+  ~TFootManager() override;
+  TFootManager(const TFootManager&) = delete;
+  TFootManager& operator=(const TFootManager&) = delete;
+  const char* ClassName() const override { return "TFootManager"; }
+
+  // Kind is KindFootData or KindFrameData; any other kind makes each operation do
+  // nothing and return null, -1 or false.
+
+  // A new zero-filled record of the kind with RefCount 1, registered.
+  void* NewData(int32_t kind);
+  // The record an image is to use for Name: a live record of that name (one more user)
+  // when ShareByName finds one, else a new named record for the caller to fill. Found
+  // says whether the record already holds the file's pixels. An empty name gives null
+  // and leaves Found alone.
+  void* AcquireData(const std::string& name, int32_t kind, bool& found);
+  // Drops one reference; the last frees the record and its pixel blocks. False for null.
+  bool ReleaseData(void* rec, int32_t kind);
+  // Index of the first live record named Name (letters A-Z folded), or -1.
+  int32_t FindData(const std::string& name, int32_t kind);
+  // Index of Rec, compared by identity, or -1.
+  int32_t IndexOfData(const void* rec, int32_t kind);
+
+  TAList* DataList;
+  int32_t DataCount = 0;
+  TAList* FrameDataList;
+  int32_t FrameDataCount = 0;
+  TAList* FootList;
+  int32_t FootCount = 0;
+  bool ShareByName = true;
+  bool ReloadShared = false;
+
+ private:
+  TAList* ListOf(int32_t kind);
+  int32_t* CountOf(int32_t kind);
+};
+
+// Kept for callers of the library; nothing else uses it.
+class TFontManager : public TObject {
+ public:
+  TFontManager();
+  ~TFontManager() override;
+  TFontManager(const TFontManager&) = delete;
+  TFontManager& operator=(const TFontManager&) = delete;
+  const char* ClassName() const override { return "TFontManager"; }
+
+  TAList* FontList;
+  int32_t FontCount = 0;
+};
+
+// The library-wide instances, made by InitFoot and freed by DoneFoot.
+extern TFootManager* FootManager;
+extern TFontManager* FontManager;
+
+// True when two record names are equal with the letters A-Z folded to lower case.
+bool SameDataName(const std::string& a, const std::string& b);
+
+}  // namespace foot

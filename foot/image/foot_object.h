@@ -1,0 +1,67 @@
+// The image object: a 32-bit blue-green-red-alpha image whose pixels live in a shared
+// record of the pixel store, copied before a change when the record is shared or named.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foot/image/foot_data.h"
+#include "foot/image/geometry.h"
+#include "foot/platform/device_context.h"
+#include "foot/support/object.h"
+
+namespace foot {
+
+class TFoot : public TObject {
+ public:
+  // A 0 x 0 image on a new unnamed record, registered with FootManager.
+  TFoot();
+  // Unregisters the image and releases its record.
+  ~TFoot() override;
+  TFoot(const TFoot&) = delete;
+  TFoot& operator=(const TFoot&) = delete;
+  const char* ClassName() const override { return "TFoot"; }
+
+  // True when the width or the height is 0.
+  bool IsEmpty() const;
+  // The address of pixel (X, Y), or null outside the image or when there is no block.
+  uint8_t* PixelPtr(int32_t x, int32_t y) const;
+  // Stores P as the record's pixel block; frees nothing, changes no size.
+  void SetBits(uint8_t* p);
+  // Gives the image a private record (a copy) when its record is shared or named,
+  // unless SkipUnique.
+  void MakeUnique(bool skip_unique);
+  // Resizes the image; negative sizes become 0. The same size does nothing. A shared or
+  // named record is left to its other users unless SkipUnique; the new pixels are zero
+  // where nothing was kept. Throws std::bad_alloc, changing nothing, when W * H * 4 does
+  // not fit in a signed 32-bit integer or the memory is not there.
+  void SetSize(int32_t w, int32_t h, bool skip_unique);
+  // Describes the record in BitmapInfo for painting.
+  void UpdateHeader();
+  // Replaces the pixels with a W x H block: copied when CopyBits, else the record takes
+  // the caller's block (to be taken back with SetBits(nullptr) before the record is
+  // released). BitmapInfo is not refreshed. Always true; throws like SetSize.
+  bool ReplacePixels(uint8_t* bits, int32_t w, int32_t h, bool copy_bits, bool skip_unique);
+  // Paints the whole image unscaled at the device context's origin.
+  void Paint(platform::DeviceContext* dc, uint32_t rop);
+  // Clips the area R of this image painted at device point P; false when nothing is left.
+  bool ClipPaint(TPoint& p, TRect& r) const;
+
+  // Loading and saving by the file's extension; false when the file cannot be handled.
+  virtual bool LoadFromFile(const std::string& file_name);
+  virtual bool SaveToFile(const std::string& file_name);
+
+  // Never null after creation.
+  TFootData* Data = nullptr;
+  platform::BitmapInfo BitmapInfo{};
+  int32_t DefaultDrawMode = 1;
+
+ protected:
+  // Runs after every real change of size; images made of parts rebuild themselves here.
+  virtual void RebuildFrame() {}
+
+  // True when the record has other users or a name.
+  bool DataIsShared() const;
+};
+
+}  // namespace foot

@@ -1,0 +1,35 @@
+// Points, rectangles and the integer routines that clipping is built from.
+// Right and Bottom are exclusive: a rectangle holds Left <= x < Right, Top <= y < Bottom.
+#pragma once
+
+#include <cstdint>
+
+namespace foot {
+
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
+
+TPoint MakePoint(int32_t x, int32_t y);
+TRect MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+bool PointInRect(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom);
+bool RectIsEmpty(const TRect& r);
+// Hi is first raised to Lo when below it; then V is clamped into Lo..Hi.
+void ClampInt(int32_t& v, int32_t lo, int32_t hi);
+// Intersects R with Bounds in place. A rectangle that misses comes back with one axis
+// collapsed; callers test the result only for emptiness.
+void ClipRect(TRect& r, const TRect& bounds);
+int32_t MinInt(int32_t a, int32_t b);
+// -A for negative A; the smallest 32-bit value has no positive counterpart and wraps to
+// itself, as two's complement negation does.
+int32_t AbsInt(int32_t a);
+
+}  // namespace foot

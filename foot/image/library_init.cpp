@@ -1,0 +1,46 @@
+#include "foot/image/library_init.h"
+
+#include "foot/image/foot_manager.h"
+#include "foot/image/mul_table.h"
+#include "foot/platform/thread_id.h"
+#include "foot/support/failure_report.h"
+#include "foot/support/log.h"
+
+namespace foot {
+
+void InitFoot() {
+  try {
+    FootManager = new TFootManager();
+    FontManager = new TFontManager();
+    CreateMulTable();
+  } catch (...) {
+    ReportFailure("Foot initialization");
+  }
+}
+
+void DoneFoot() {
+  try {
+    FreeMulTable();
+    delete FontManager;
+    FontManager = nullptr;
+    delete FootManager;
+    FootManager = nullptr;
+  } catch (...) {
+    ReportFailure("Foot finalization");
+  }
+}
+
+void InitLibrary(LibraryOptions options) {
+  platform::RecordMainThreadId();
+  OpenLog(options.log_path);
+  InstallReportHost(std::move(options.report_host));
+  InitFoot();
+}
+
+void DoneLibrary() {
+  DoneFoot();
+  RemoveReportHost();
+  CloseLog();
+}
+
+}  // namespace foot

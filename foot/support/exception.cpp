@@ -1,0 +1,37 @@
+#include "foot/support/exception.h"
+
+#include "foot/support/log.h"
+#include "foot/support/sections.h"
+
+namespace foot {
+
+namespace {
+
+// The texts are the log's long-standing forms, blanks and spelling included.
+std::string DescribeException(const Exception* e, const std::string& prefix) {
+  if (e == nullptr) return prefix + ": No exception object avaible." + LineBreak + LineBreak;
+  if (e->Raiser != nullptr) {
+    return prefix + " with message \"" + e->Message + " \" by raiser " + e->Raiser->ClassName() +
+           " at location \"" + e->Location + "\"." + LineBreak + LineBreak;
+  }
+  return prefix + " with message \"" + e->Message + "\" by raiser N/A at location \"" +
+         e->Location + " \"." + LineBreak + LineBreak;
+}
+
+}  // namespace
+
+void LogException(const Exception* e, const std::string& prefix, std::string& text) {
+  platform::SectionGuard guard(ReportSection);
+  text = DescribeException(e, prefix);
+  LogStream.Write(text);
+}
+
+void RaiseError(const std::string& message, const std::string& location, const TObject* raiser,
+                bool fatal) {
+  Exception e(message, location, raiser, fatal);
+  std::string entry;
+  LogException(&e, RaisePrefix, entry);
+  throw e;
+}
+
+}  // namespace foot

@@ -1,0 +1,40 @@
+// The library's exception, its one raise routine and the log entry that describes it.
+#pragma once
+
+#include <string>
+
+#include "foot/support/object.h"
+
+namespace foot {
+
+// Derives from nothing: a handler that is to catch the library's errors catches this
+// class, or everything.
+class Exception {
+ public:
+  Exception(std::string message, std::string location, const TObject* raiser, bool fatal)
+      : Message(std::move(message)), Location(std::move(location)), Raiser(raiser),
+        Fatal(fatal) {}
+
+  std::string Message;
+  // The raising operation as class name, a period and method name ("TAList.GetItem").
+  std::string Location;
+  // The object whose operation raised; not owned, may be null.
+  const TObject* Raiser;
+  bool Fatal;
+};
+
+// Entry prefixes of the log.
+inline constexpr const char* RaisePrefix = "Exception raise";
+inline constexpr const char* CatchPrefix = "Exception catch";
+// The line break of every library text.
+inline constexpr const char* LineBreak = "\r\n";
+
+// Builds the one-line description of E (or of its absence) behind Prefix, appends it to
+// the log and returns it in Text. Every entry ends with two line breaks.
+void LogException(const Exception* e, const std::string& prefix, std::string& text);
+
+// Logs the error and raises it as the library's Exception. Never returns.
+[[noreturn]] void RaiseError(const std::string& message, const std::string& location,
+                             const TObject* raiser, bool fatal);
+
+}  // namespace foot

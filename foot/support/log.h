@@ -1,0 +1,21 @@
+// The library's log: one entry per raised or reported error, appended to a file.
+#pragma once
+
+#include <string>
+
+#include "foot/platform/log_file.h"
+
+namespace foot {
+
+// The open log. When it could not be opened, entries go to standard error.
+extern platform::LogFile LogStream;
+
+// $XDG_STATE_HOME/footprep/foot.log, or ~/.local/state/footprep/foot.log.
+std::string DefaultLogPath();
+
+// Opens the log at Path (DefaultLogPath when empty), appending. False when it could not
+// be opened.
+bool OpenLog(const std::string& path = {});
+void CloseLog();
+
+}  // namespace foot

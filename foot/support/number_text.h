@@ -1,0 +1,16 @@
+// Numbers as text, for the log, the failure report and the thread registry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace foot {
+
+// Upper-case hexadecimal digits, no prefix, no leading zeros; 0 gives "0".
+std::string UIntToHex(uint32_t value);
+
+// Decimal digits with a leading minus sign for negative values; 0 gives "0".
+std::string IntToText(int32_t value);
+std::string Int64ToText(int64_t value);
+
+}  // namespace foot

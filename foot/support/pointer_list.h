@@ -1,0 +1,46 @@
+// A growable list of untyped pointers. The list never owns what its items point to.
+#pragma once
+
+#include <cstdint>
+
+#include "foot/support/object.h"
+
+namespace foot {
+
+class TALock;
+
+class TAList : public TObject {
+ public:
+  // An empty list with 4 slots; a guarded list (ThreadSafe) has a lock of its own.
+  explicit TAList(bool thread_safe = false);
+  ~TAList() override;
+  TAList(const TAList&) = delete;
+  TAList& operator=(const TAList&) = delete;
+  const char* ClassName() const override { return "TAList"; }
+
+  // Resizes the slot block to NewCapacity slots; callers pass at least Count.
+  void SetCapacity(int32_t new_capacity);
+  // Enlarges the capacity by 4 (up to 32 slots), 16 (up to 64) or 32.
+  void Grow();
+  // Appends Item and returns its index.
+  int32_t Add(void* item);
+  // The item at Index; raises "Getitem index out of bounds." outside 0..Count-1.
+  void* GetItem(int32_t index);
+  // Removes the item at Index, closing the gap, and shrinks the slot block to Count when
+  // Count becomes a multiple of Delta; raises "Delete index out of bounds." outside
+  // 0..Count-1.
+  void Delete(int32_t index);
+  // Removes the first occurrence of Item; its former index, or -1.
+  int32_t Remove(void* item);
+  // The index of the first occurrence of Item, or -1.
+  int32_t IndexOf(void* item);
+
+  void** Items = nullptr;
+  int32_t Count = 0;
+  int32_t Capacity = 0;
+  int32_t Delta = 4;
+  TALock* Lock = nullptr;
+  const bool ThreadSafe;
+};
+
+}  // namespace foot

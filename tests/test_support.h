@@ -1,0 +1,60 @@
+// Helpers shared by the suites: the started library with a log file of the suite's own
+// and a report host that keeps what it was shown, temporary folders, and log reading.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foot/platform/report_window.h"
+
+namespace foot::test {
+
+// What the failure report put into the report window, in order of arrival.
+struct ShownReport {
+  std::string message;  // the catch line
+  std::string text;     // the full report
+};
+
+// Records every report; dismisses it at once unless HoldReports is set, in which case
+// the test calls ReleaseReport.
+class RecordingReportHost : public platform::ReportHost {
+ public:
+  void SetMessageText(const std::string& line) override;
+  void SetReportText(const std::string& text) override;
+  void Show(const std::function<void()>& dismiss) override;
+};
+
+std::vector<ShownReport> Reports();
+void ClearReports();
+void HoldReports(bool hold);
+// Lets a held report go; false when none is shown.
+bool ReleaseReport();
+
+// The log file of the test run.
+const std::string& LogPath();
+// Everything written to the log since the last call (or since the start).
+std::string TakeLog();
+
+// A fresh empty folder, removed with its contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes or reads a whole file.
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadFile(const std::string& path);
+
+}  // namespace foot::test
