@@ -30,9 +30,8 @@ int main() {
   ++a->Data->RefCount;
   std::printf("b shares a's record: RefCount %d\n", a->Data->RefCount);
   b->SetSize(10, 10, false);
-  std::printf("after b.SetSize(10, 10): a is %d x %d (RefCount %d), b is %d x %d\n",
-              a->Data->Width, a->Data->Height, a->Data->RefCount, b->Data->Width,
-              b->Data->Height);
+  std::printf("after b.SetSize(10, 10): a is %d x %d (RefCount %d), b is %d x %d\n", a->Data->Width,
+              a->Data->Height, a->Data->RefCount, b->Data->Width, b->Data->Height);
 
   foot::platform::DeviceContext dc(249, 241);
   a->Paint(&dc, foot::platform::SRCCOPY);

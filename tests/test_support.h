@@ -6,10 +6,24 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "foot/image/geometry.h"
 #include "foot/platform/report_window.h"
+
+namespace foot {
+
+// How GoogleTest prints points and rectangles in failure messages.
+inline void PrintTo(const TRect& r, std::ostream* out) {
+  *out << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
+}
+inline void PrintTo(const TPoint& p, std::ostream* out) {
+  *out << "(" << p.X << ", " << p.Y << ")";
+}
+
+}  // namespace foot
 
 namespace foot::test {
 

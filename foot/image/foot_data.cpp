@@ -4,8 +4,9 @@ namespace foot {
 
 bool SetDataSize(TFootData& data, int32_t w, int32_t h) {
   if (w < 0 || h < 0) return false;
-  const int64_t byte_size = int64_t{w} * int64_t{h} * 4;
-  if (byte_size > INT32_MAX) return false;
+  const int64_t pixel_count = int64_t{w} * int64_t{h};  // at most (2^31 - 1)^2: no overflow
+  if (pixel_count > INT32_MAX / 4) return false;
+  const int64_t byte_size = pixel_count * 4;
   data.Width = w;
   data.Height = h;
   data.PixelCount = w * h;

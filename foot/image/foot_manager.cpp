@@ -53,8 +53,15 @@ bool SameDataName(const std::string& a, const std::string& b) {
   return true;
 }
 
-TFootManager::TFootManager()
-    : DataList(new TAList(false)), FrameDataList(new TAList(false)), FootList(new TAList(false)) {}
+TFootManager::TFootManager() {
+  // Made one by one so that a failure part-way frees what was made.
+  auto data_list = std::make_unique<TAList>(false);
+  auto frame_data_list = std::make_unique<TAList>(false);
+  auto foot_list = std::make_unique<TAList>(false);
+  DataList = data_list.release();
+  FrameDataList = frame_data_list.release();
+  FootList = foot_list.release();
+}
 
 TFootManager::~TFootManager() {
   delete FootList;
@@ -149,6 +156,8 @@ int32_t TFootManager::IndexOfData(const void* rec, int32_t kind) {
 
 TFontManager::TFontManager() : FontList(new TAList(false)) {}
 
-TFontManager::~TFontManager() { delete FontList; }
+TFontManager::~TFontManager() {
+  delete FontList;
+}
 
 }  // namespace foot

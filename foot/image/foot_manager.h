@@ -37,11 +37,11 @@ class TFootManager : public TObject {
   // Index of Rec, compared by identity, or -1.
   int32_t IndexOfData(const void* rec, int32_t kind);
 
-  TAList* DataList;
+  TAList* DataList = nullptr;
   int32_t DataCount = 0;
-  TAList* FrameDataList;
+  TAList* FrameDataList = nullptr;
   int32_t FrameDataCount = 0;
-  TAList* FootList;
+  TAList* FootList = nullptr;
   int32_t FootCount = 0;
   bool ShareByName = true;
   bool ReloadShared = false;
@@ -60,7 +60,7 @@ class TFontManager : public TObject {
   TFontManager& operator=(const TFontManager&) = delete;
   const char* ClassName() const override { return "TFontManager"; }
 
-  TAList* FontList;
+  TAList* FontList = nullptr;
   int32_t FontCount = 0;
 };
 

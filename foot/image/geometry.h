@@ -9,6 +9,7 @@ namespace foot {
 struct TPoint {
   int32_t X = 0;
   int32_t Y = 0;
+  bool operator==(const TPoint&) const = default;
 };
 
 struct TRect {
@@ -16,6 +17,7 @@ struct TRect {
   int32_t Top = 0;
   int32_t Right = 0;
   int32_t Bottom = 0;
+  bool operator==(const TRect&) const = default;
 };
 
 TPoint MakePoint(int32_t x, int32_t y);

@@ -8,8 +8,7 @@ namespace foot::platform {
 DeviceContext::DeviceContext(int32_t width, int32_t height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
-              0xFF000000u) {}
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0xFF000000u) {}
 
 uint32_t DeviceContext::Pixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
@@ -19,8 +18,8 @@ uint32_t DeviceContext::Pixel(int32_t x, int32_t y) const {
 
 int32_t StretchDIBits(DeviceContext* dc, int32_t x_dest, int32_t y_dest, int32_t dest_width,
                       int32_t dest_height, int32_t x_src, int32_t y_src, int32_t src_width,
-                      int32_t src_height, const void* bits, const BitmapInfo* info,
-                      uint32_t usage, uint32_t rop) {
+                      int32_t src_height, const void* bits, const BitmapInfo* info, uint32_t usage,
+                      uint32_t rop) {
   if (dc == nullptr || bits == nullptr || info == nullptr) return 0;
   const BitmapInfoHeader& h = info->bmiHeader;
   if (rop != SRCCOPY || usage != DIB_RGB_COLORS || h.biBitCount != 32 ||
@@ -44,8 +43,8 @@ int32_t StretchDIBits(DeviceContext* dc, int32_t x_dest, int32_t y_dest, int32_t
     const int64_t memory_row = top_down ? dib_height - 1 - from_bottom : from_bottom;
     // Columns that lie inside both the surface and the bitmap.
     const int64_t first = std::max({int64_t{0}, -int64_t{x_dest}, -int64_t{x_src}});
-    const int64_t last = std::min({int64_t{dest_width}, int64_t{dc->Width()} - x_dest,
-                                   dib_width - x_src});
+    const int64_t last =
+        std::min({int64_t{dest_width}, int64_t{dc->Width()} - x_dest, dib_width - x_src});
     if (first >= last) continue;
     const uint8_t* s = src + (memory_row * dib_width + x_src + first) * 4;
     uint32_t* d = dc->Bits() + dy * dc->Width() + x_dest + first;

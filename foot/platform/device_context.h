@@ -68,7 +68,7 @@ class DeviceContext {
 // left out. Returns the number of rows copied.
 int32_t StretchDIBits(DeviceContext* dc, int32_t x_dest, int32_t y_dest, int32_t dest_width,
                       int32_t dest_height, int32_t x_src, int32_t y_src, int32_t src_width,
-                      int32_t src_height, const void* bits, const BitmapInfo* info,
-                      uint32_t usage, uint32_t rop);
+                      int32_t src_height, const void* bits, const BitmapInfo* info, uint32_t usage,
+                      uint32_t rop);
 
 }  // namespace foot::platform

@@ -8,7 +8,9 @@
 
 namespace foot::platform {
 
-LogFile::~LogFile() { Close(); }
+LogFile::~LogFile() {
+  Close();
+}
 
 bool LogFile::Open(const std::string& path) {
   Close();

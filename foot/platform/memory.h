@@ -19,4 +19,8 @@ void* ReallocZeroed(void* block, std::size_t old_size, std::size_t size);
 // Frees a block from the routines above; nullptr is ignored.
 void FreeMem(void* block);
 
+// For tests of out-of-memory paths: after Count more successful allocations, the next
+// one throws std::bad_alloc (once). A negative count turns this off.
+void FailAllocationAfter(int count);
+
 }  // namespace foot::platform

@@ -4,9 +4,13 @@
 
 namespace foot::platform {
 
-void StderrReportHost::SetMessageText(const std::string& line) { line_ = line; }
+void StderrReportHost::SetMessageText(const std::string& line) {
+  line_ = line;
+}
 
-void StderrReportHost::SetReportText(const std::string& text) { text_ = text; }
+void StderrReportHost::SetReportText(const std::string& text) {
+  text_ = text;
+}
 
 void StderrReportHost::Show(const std::function<void()>& dismiss) {
   std::fwrite(line_.data(), 1, line_.size(), stderr);

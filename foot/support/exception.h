@@ -12,8 +12,7 @@ namespace foot {
 class Exception {
  public:
   Exception(std::string message, std::string location, const TObject* raiser, bool fatal)
-      : Message(std::move(message)), Location(std::move(location)), Raiser(raiser),
-        Fatal(fatal) {}
+      : Message(std::move(message)), Location(std::move(location)), Raiser(raiser), Fatal(fatal) {}
 
   std::string Message;
   // The raising operation as class name, a period and method name ("TAList.GetItem").

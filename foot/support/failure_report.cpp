@@ -46,7 +46,9 @@ std::optional<Exception> CurrentException() {
   return std::nullopt;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 // The six lines that open every report.
 std::string OpeningLines(const Exception* e, const std::string& catch_location,
@@ -92,13 +94,14 @@ void ReportFailure(const std::string& catch_location) {
   // thread go at once cannot be overtaken.
   ReportWaiting = true;
   window.ShowAsync();
-  while (ReportWaiting) platform::Sleep(10);
+  while (ReportWaiting)
+    platform::Sleep(10);
 }
 
 void InstallReportHost(std::unique_ptr<platform::ReportHost> host) {
   if (!host) host = std::make_unique<platform::StderrReportHost>();
-  auto window = std::make_unique<platform::ReportWindow>(std::move(host),
-                                                         [] { ReportWaiting = false; });
+  auto window =
+      std::make_unique<platform::ReportWindow>(std::move(host), [] { ReportWaiting = false; });
   std::unique_ptr<platform::ReportWindow> old;
   {
     std::lock_guard<std::mutex> lock(window_mutex);

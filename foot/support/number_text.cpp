@@ -22,9 +22,13 @@ uint64_t MagnitudeOf(int64_t value) {
 
 }  // namespace
 
-std::string UIntToHex(uint32_t value) { return DigitsOf(value, 16); }
+std::string UIntToHex(uint32_t value) {
+  return DigitsOf(value, 16);
+}
 
-std::string IntToText(int32_t value) { return Int64ToText(value); }
+std::string IntToText(int32_t value) {
+  return Int64ToText(value);
+}
 
 std::string Int64ToText(int64_t value) {
   std::string text = DigitsOf(MagnitudeOf(value), 10);

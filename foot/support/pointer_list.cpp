@@ -8,9 +8,13 @@
 
 namespace foot {
 
-TAList::TAList(bool thread_safe) : ThreadSafe(thread_safe) { SetCapacity(4); }
+TAList::TAList(bool thread_safe) : ThreadSafe(thread_safe) {
+  SetCapacity(4);
+}
 
-TAList::~TAList() { SetCapacity(0); }
+TAList::~TAList() {
+  SetCapacity(0);
+}
 
 void TAList::SetCapacity(int32_t new_capacity) {
   if (new_capacity == Capacity) return;
