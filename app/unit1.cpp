@@ -1,0 +1,152 @@
+#include "unit1.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <exception>
+
+#include "foot/foot.h"
+#include "preview_view.h"
+
+namespace footprep {
+
+namespace {
+
+constexpr int kPreviewWidth = 249;
+constexpr int kPreviewHeight = 241;
+
+template <typename Control>
+Control* Place(Control* control, int x, int y, int width, int height) {
+  control->setGeometry(x, y, width, height);
+  return control;
+}
+
+}  // namespace
+
+TForm1::TForm1(std::unique_ptr<FileChooser> chooser, std::unique_ptr<ErrorDisplay> errors)
+    : chooser_(chooser ? std::move(chooser) : std::make_unique<DialogFileChooser>()),
+      errors_(errors ? std::move(errors) : std::make_unique<MessageBoxErrorDisplay>()) {
+  setObjectName("Form1");
+  setWindowTitle("Form1");
+  QFont font("MS Sans Serif");
+  font.setPointSize(8);
+  setFont(font);
+
+  Button1 = Place(new QPushButton("Output", this), 288, 16, 75, 57);
+  Button2 = Place(new QPushButton("Face", this), 368, 16, 57, 25);
+  Button3 = Place(new QPushButton("Mask", this), 368, 48, 57, 25);
+  GroupBox2 = Place(new QGroupBox("Options", this), 288, 88, 137, 177);
+  RadioButton1 = Place(new QRadioButton("Red", GroupBox2), 16, 24, 113, 17);
+  RadioButton2 = Place(new QRadioButton("Green", GroupBox2), 16, 48, 113, 17);
+  RadioButton3 = Place(new QRadioButton("Blue", GroupBox2), 16, 72, 113, 17);
+  RadioButton4 = Place(new QRadioButton("Average", GroupBox2), 16, 96, 113, 17);
+  RadioButton4->setChecked(true);
+  Panel1 = Place(new QFrame(this), 8, 8, 265, 257);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Image1 = Place(new PreviewView(kPreviewWidth, kPreviewHeight, Panel1), 8, 8, kPreviewWidth,
+                 kPreviewHeight);
+  // The panel's title lies over its top edge.
+  StaticText1 = Place(new QLabel(" Preview", this), 17, -1, 45, 17);
+  StaticText1->setAutoFillBackground(true);
+  StaticText1->raise();
+
+  const std::pair<QWidget*, const char*> names[] = {{Button1, "Button1"},
+                                                    {Button2, "Button2"},
+                                                    {Button3, "Button3"},
+                                                    {GroupBox2, "GroupBox2"},
+                                                    {RadioButton1, "RadioButton1"},
+                                                    {RadioButton2, "RadioButton2"},
+                                                    {RadioButton3, "RadioButton3"},
+                                                    {RadioButton4, "RadioButton4"},
+                                                    {Panel1, "Panel1"},
+                                                    {Image1, "Image1"},
+                                                    {StaticText1, "StaticText1"}};
+  for (const auto& [control, name] : names)
+    control->setObjectName(name);
+
+  // Tab order: "Output", the options group (Red, Green, Blue, Average), the panel, the
+  // title, "Face", "Mask".
+  Panel1->setFocusPolicy(Qt::TabFocus);
+  StaticText1->setFocusPolicy(Qt::TabFocus);
+  QWidget* order[] = {Button1, RadioButton1, RadioButton2, RadioButton3, RadioButton4,
+                      Panel1,  StaticText1,  Button2,      Button3};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    setTabOrder(order[i], order[i + 1]);
+
+  connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
+  connect(RadioButton1, &QRadioButton::clicked, this, [this] { RadioButton1Click(); });
+  connect(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2Click(); });
+  connect(RadioButton3, &QRadioButton::clicked, this, [this] { RadioButton3Click(); });
+  connect(RadioButton4, &QRadioButton::clicked, this, [this] { RadioButton4Click(); });
+
+  setFixedSize(439, 298);
+  move(283, 161);
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  delete Preview;
+}
+
+void TForm1::FormCreate() {
+  Preview = new foot::TFoot();
+  Preview->SetSize(kPreviewWidth, kPreviewHeight, false);
+  Channel = 3;
+  foot::FootManager->ReloadShared = true;
+  foot::FootManager->ShareByName = false;
+  WorkDir = foot::CurrentDirectory();
+}
+
+void TForm1::Button2Click() {
+  if (auto chosen = chooser_->ChooseFile(this)) FaceFile = *chosen;
+}
+
+void TForm1::Button3Click() {
+  if (auto chosen = chooser_->ChooseFile(this)) MaskFile = *chosen;
+}
+
+void TForm1::RadioButton1Click() {
+  Channel = 2;
+}
+void TForm1::RadioButton2Click() {
+  Channel = 1;
+}
+void TForm1::RadioButton3Click() {
+  Channel = 0;
+}
+void TForm1::RadioButton4Click() {
+  Channel = 3;
+}
+
+void TForm1::Button1Click() {
+  // The results of the steps are not looked at: a missing or unreadable file leaves the
+  // image as it was and the later steps go on. Temp is freed on every way out.
+  auto temp = std::make_unique<foot::TFoot>();
+  temp->LoadFromFile(FaceFile);
+  temp->ImportAlpha(MaskFile, Channel, false);
+  const std::string output_path = foot::AddBackslash(WorkDir) + "Output\\foot.f";
+  temp->SaveToFile(output_path);
+  const std::string background_path = foot::AddBackslash(WorkDir) + "Skin\\bk.bmp";
+  Preview->LoadFromFile(background_path);
+  temp->DrawAt(Preview, foot::MakePoint(10, 10), 255, 71, false);
+  Preview->Paint(Image1->Dc(), foot::platform::SRCCOPY);
+  Image1->repaint();
+}
+
+void TForm1::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const foot::Exception& e) {
+    errors_->ShowError(this, e.Message);
+  } catch (const std::exception& e) {
+    errors_->ShowError(this, e.what());
+  } catch (...) {
+    errors_->ShowError(this, "Unknown error.");
+  }
+}
+
+}  // namespace footprep
