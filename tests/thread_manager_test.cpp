@@ -73,7 +73,18 @@ TEST_P(SetAndClear, CountsOwnersResultsAndBookkeeping) {
 
 INSTANTIATE_TEST_SUITE_P(ThreadRegistry, SetAndClear,
                          ::testing::Values(Caller::kMainThread, Caller::kThreadWithRecord,
-                                           Caller::kThreadWithoutRecord));
+                                           Caller::kThreadWithoutRecord),
+                         [](const ::testing::TestParamInfo<Caller>& param) {
+                           switch (param.param) {
+                             case Caller::kMainThread:
+                               return "MainThread";
+                             case Caller::kThreadWithRecord:
+                               return "ThreadWithRecord";
+                             case Caller::kThreadWithoutRecord:
+                               break;
+                           }
+                           return "ThreadWithoutRecord";
+                         });
 
 TEST(ThreadRegistry, TimesZeroSetsNothingAndClearStillTestsTheLock) {
   test::ScopedRegistry registry;
