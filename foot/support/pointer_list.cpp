@@ -13,13 +13,11 @@ namespace foot {
 
 namespace {
 
-// Holds a guarded list's lock (Times 1) for one operation; an unguarded list has no lock
-// and takes nothing. Release lets an operation give the lock back before it raises.
+// Holds a guarded list's lock (Times 1) for one operation, released on every way out.
+// Release lets an operation give the lock back before it raises.
 class ListLockGuard {
  public:
-  explicit ListLockGuard(TALock* lock) : lock_(lock) {
-    if (lock_ != nullptr) ThreadManager->SetExclusive(lock_, 1);
-  }
+  explicit ListLockGuard(TALock* lock) : lock_(lock) { ThreadManager->SetExclusive(lock_, 1); }
   ~ListLockGuard() { Release(); }
   ListLockGuard(const ListLockGuard&) = delete;
   ListLockGuard& operator=(const ListLockGuard&) = delete;
@@ -34,6 +32,44 @@ class ListLockGuard {
  private:
   TALock* lock_;
 };
+
+// The operations themselves, without the lock. An unguarded list runs them directly, so
+// that its path stays a single test of Lock in front of the plain list code.
+
+int32_t AppendItem(TAList& list, void* item) {
+  if (list.Count == list.Capacity) list.Grow();
+  list.Items[list.Count] = item;
+  return list.Count++;
+}
+
+bool InRange(const TAList& list, int32_t index) {
+  return index >= 0 && index < list.Count;
+}
+
+[[noreturn]] void RaiseGetItemError(const TAList& list) {
+  RaiseError("Getitem index out of bounds.", "TAList.GetItem", &list, false);
+}
+
+[[noreturn]] void RaiseDeleteError(const TAList& list) {
+  RaiseError("Delete index out of bounds.", "TAList.Delete", &list, false);
+}
+
+// Index is in range.
+void DeleteItem(TAList& list, int32_t index) {
+  --list.Count;
+  if (index < list.Count) {
+    std::memmove(list.Items + index, list.Items + index + 1,
+                 static_cast<std::size_t>(list.Count - index) * sizeof(void*));
+  }
+  if (list.Count % list.Delta == 0) list.SetCapacity(list.Count);
+}
+
+int32_t FindItem(const TAList& list, void* item) {
+  for (int32_t i = 0; i < list.Count; ++i) {
+    if (list.Items[i] == item) return i;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -74,36 +110,45 @@ void TAList::Grow() {
 }
 
 int32_t TAList::Add(void* item) {
+  if (Lock == nullptr) [[likely]]
+    return AppendItem(*this, item);
   ListLockGuard guard(Lock);
-  if (Count == Capacity) Grow();
-  Items[Count] = item;
-  return Count++;
+  return AppendItem(*this, item);
 }
 
 void* TAList::GetItem(int32_t index) {
+  if (Lock == nullptr) [[likely]] {
+    if (!InRange(*this, index)) RaiseGetItemError(*this);
+    return Items[index];
+  }
   ListLockGuard guard(Lock);
-  if (index < 0 || index >= Count) {
-    guard.Release();
-    RaiseError("Getitem index out of bounds.", "TAList.GetItem", this, false);
+  if (!InRange(*this, index)) {
+    guard.Release();  // the error leaves the lock as it found it
+    RaiseGetItemError(*this);
   }
   return Items[index];
 }
 
 void TAList::Delete(int32_t index) {
+  if (Lock == nullptr) [[likely]] {
+    if (!InRange(*this, index)) RaiseDeleteError(*this);
+    DeleteItem(*this, index);
+    return;
+  }
   ListLockGuard guard(Lock);
-  if (index < 0 || index >= Count) {
+  if (!InRange(*this, index)) {
     guard.Release();
-    RaiseError("Delete index out of bounds.", "TAList.Delete", this, false);
+    RaiseDeleteError(*this);
   }
-  --Count;
-  if (index < Count) {
-    std::memmove(Items + index, Items + index + 1,
-                 static_cast<std::size_t>(Count - index) * sizeof(void*));
-  }
-  if (Count % Delta == 0) SetCapacity(Count);
+  DeleteItem(*this, index);
 }
 
 int32_t TAList::Remove(void* item) {
+  if (Lock == nullptr) [[likely]] {
+    const int32_t index = FindItem(*this, item);
+    if (index > -1) DeleteItem(*this, index);
+    return index;
+  }
   // Held across IndexOf and Delete, which take the lock once more each.
   ListLockGuard guard(Lock);
   const int32_t index = IndexOf(item);
@@ -112,11 +157,10 @@ int32_t TAList::Remove(void* item) {
 }
 
 int32_t TAList::IndexOf(void* item) {
+  if (Lock == nullptr) [[likely]]
+    return FindItem(*this, item);
   ListLockGuard guard(Lock);
-  for (int32_t i = 0; i < Count; ++i) {
-    if (Items[i] == item) return i;
-  }
-  return -1;
+  return FindItem(*this, item);
 }
 
 }  // namespace foot
