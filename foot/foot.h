@@ -11,11 +11,14 @@
 
 #include "foot/support/exception.h"
 #include "foot/support/failure_report.h"
+#include "foot/support/lock.h"
 #include "foot/support/log.h"
 #include "foot/support/number_text.h"
 #include "foot/support/object.h"
 #include "foot/support/pointer_list.h"
+#include "foot/support/registry_report.h"
 #include "foot/support/sections.h"
+#include "foot/support/thread_manager.h"
 
 #include "foot/image/foot_data.h"
 #include "foot/image/foot_manager.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every suite in a plain
-# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, and builds a small
-# program against the installed package.
+# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, runs the lock suites
+# under ThreadSanitizer, and builds a small program against the installed package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -28,6 +28,18 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build sanitize -DCMAKE_BUILD_TYPE=Debug -DFOOT_SANITIZE=address,undefined
 run_tests sanitize
+
+# The lock, registry and guarded-list suites again under ThreadSanitizer. TSan needs a
+# memory layout that address randomisation can break on some kernels, so it runs with
+# randomisation off where the host allows that.
+unset ASAN_OPTIONS UBSAN_OPTIONS
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+build tsan -DCMAKE_BUILD_TYPE=Debug -DFOOT_SANITIZE=thread
+no_aslr=()
+if setarch "$(uname -m)" -R true 2> /dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
+echo "== tests: tsan (locks, registry, guarded lists)"
+"${no_aslr[@]}" ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
+  -R '^(Locks|ThreadRegistry|GuardedList|RegistryReport|LockStress)[./]'
 
 echo "== consumer of the installed package"
 rm -rf build/install build/consumer

@@ -8,6 +8,7 @@
 #include "foot/platform/thread_id.h"
 #include "foot/support/exception.h"
 #include "foot/support/number_text.h"
+#include "foot/support/registry_report.h"
 #include "foot/support/sections.h"
 
 namespace foot {
@@ -85,8 +86,11 @@ void ReportFailure(const std::string& catch_location) {
     platform::SectionGuard threads_guard(ThreadListSection);
     const uint32_t thread_id = platform::GetCurrentThreadId();
     std::string report = OpeningLines(e, catch_location, thread_id);
-    // With a thread registry, its section of locks and threads follows instead.
-    if (ThreadManager == nullptr) report += std::string(LineBreak) + NoRegistryText;
+    if (ThreadManager == nullptr) {
+      report += std::string(LineBreak) + NoRegistryText;
+    } else {
+      report += RegistryReportSection(*ThreadManager, thread_id);
+    }
     window.SetReportText(report);
   }
   window.SetMessageText(catch_line);

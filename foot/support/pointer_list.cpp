@@ -5,15 +5,90 @@
 
 #include "foot/platform/memory.h"
 #include "foot/support/exception.h"
+#include "foot/support/failure_report.h"
+#include "foot/support/lock.h"
+#include "foot/support/thread_manager.h"
 
 namespace foot {
 
-TAList::TAList(bool thread_safe) : ThreadSafe(thread_safe) {
-  SetCapacity(4);
+namespace {
+
+// Holds a guarded list's lock (Times 1) for one operation, released on every way out.
+// Release lets an operation give the lock back before it raises.
+class ListLockGuard {
+ public:
+  explicit ListLockGuard(TALock* lock) : lock_(lock) { ThreadManager->SetExclusive(lock_, 1); }
+  ~ListLockGuard() { Release(); }
+  ListLockGuard(const ListLockGuard&) = delete;
+  ListLockGuard& operator=(const ListLockGuard&) = delete;
+
+  void Release() {
+    if (lock_ == nullptr) return;
+    TALock* lock = lock_;
+    lock_ = nullptr;
+    ThreadManager->ClearExclusive(lock, 1);
+  }
+
+ private:
+  TALock* lock_;
+};
+
+// The operations themselves, without the lock. An unguarded list runs them directly, so
+// that its path stays a single test of Lock in front of the plain list code.
+
+int32_t AppendItem(TAList& list, void* item) {
+  if (list.Count == list.Capacity) list.Grow();
+  list.Items[list.Count] = item;
+  return list.Count++;
+}
+
+bool InRange(const TAList& list, int32_t index) {
+  return index >= 0 && index < list.Count;
+}
+
+[[noreturn]] void RaiseGetItemError(const TAList& list) {
+  RaiseError("Getitem index out of bounds.", "TAList.GetItem", &list, false);
+}
+
+[[noreturn]] void RaiseDeleteError(const TAList& list) {
+  RaiseError("Delete index out of bounds.", "TAList.Delete", &list, false);
+}
+
+// Index is in range.
+void DeleteItem(TAList& list, int32_t index) {
+  --list.Count;
+  if (index < list.Count) {
+    std::memmove(list.Items + index, list.Items + index + 1,
+                 static_cast<std::size_t>(list.Count - index) * sizeof(void*));
+  }
+  if (list.Count % list.Delta == 0) list.SetCapacity(list.Count);
+}
+
+int32_t FindItem(const TAList& list, void* item) {
+  for (int32_t i = 0; i < list.Count; ++i) {
+    if (list.Items[i] == item) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TAList::TAList(bool thread_safe)
+    : Lock(thread_safe ? new TALock("List lock") : nullptr), ThreadSafe(thread_safe) {
+  try {
+    SetCapacity(4);
+  } catch (...) {
+    delete Lock;  // unregisters it: the registry must not keep a lock that never lived
+    throw;
+  }
 }
 
 TAList::~TAList() {
   SetCapacity(0);
+  if (ThreadSafe) {
+    delete Lock;
+    Lock = nullptr;
+  }
 }
 
 void TAList::SetCapacity(int32_t new_capacity) {
@@ -35,41 +110,57 @@ void TAList::Grow() {
 }
 
 int32_t TAList::Add(void* item) {
-  if (Count == Capacity) Grow();
-  Items[Count] = item;
-  return Count++;
+  if (Lock == nullptr) [[likely]]
+    return AppendItem(*this, item);
+  ListLockGuard guard(Lock);
+  return AppendItem(*this, item);
 }
 
 void* TAList::GetItem(int32_t index) {
-  if (index < 0 || index >= Count) {
-    RaiseError("Getitem index out of bounds.", "TAList.GetItem", this, false);
+  if (Lock == nullptr) [[likely]] {
+    if (!InRange(*this, index)) RaiseGetItemError(*this);
+    return Items[index];
+  }
+  ListLockGuard guard(Lock);
+  if (!InRange(*this, index)) {
+    guard.Release();  // the error leaves the lock as it found it
+    RaiseGetItemError(*this);
   }
   return Items[index];
 }
 
 void TAList::Delete(int32_t index) {
-  if (index < 0 || index >= Count) {
-    RaiseError("Delete index out of bounds.", "TAList.Delete", this, false);
+  if (Lock == nullptr) [[likely]] {
+    if (!InRange(*this, index)) RaiseDeleteError(*this);
+    DeleteItem(*this, index);
+    return;
   }
-  --Count;
-  if (index < Count) {
-    std::memmove(Items + index, Items + index + 1,
-                 static_cast<std::size_t>(Count - index) * sizeof(void*));
+  ListLockGuard guard(Lock);
+  if (!InRange(*this, index)) {
+    guard.Release();
+    RaiseDeleteError(*this);
   }
-  if (Count % Delta == 0) SetCapacity(Count);
+  DeleteItem(*this, index);
 }
 
 int32_t TAList::Remove(void* item) {
+  if (Lock == nullptr) [[likely]] {
+    const int32_t index = FindItem(*this, item);
+    if (index > -1) DeleteItem(*this, index);
+    return index;
+  }
+  // Held across IndexOf and Delete, which take the lock once more each.
+  ListLockGuard guard(Lock);
   const int32_t index = IndexOf(item);
   if (index > -1) Delete(index);
   return index;
 }
 
 int32_t TAList::IndexOf(void* item) {
-  for (int32_t i = 0; i < Count; ++i) {
-    if (Items[i] == item) return i;
-  }
-  return -1;
+  if (Lock == nullptr) [[likely]]
+    return FindItem(*this, item);
+  ListLockGuard guard(Lock);
+  return FindItem(*this, item);
 }
 
 }  // namespace foot

@@ -11,7 +11,9 @@ class TALock;
 
 class TAList : public TObject {
  public:
-  // An empty list with 4 slots; a guarded list (ThreadSafe) has a lock of its own.
+  // An empty list with 4 slots. A guarded list (ThreadSafe) has a lock of its own, named
+  // "List lock", which GetItem, Add, Delete, Remove and IndexOf set and clear through
+  // ThreadManager; the registry must exist while a guarded list is used.
   explicit TAList(bool thread_safe = false);
   ~TAList() override;
   TAList(const TAList&) = delete;
@@ -39,6 +41,7 @@ class TAList : public TObject {
   int32_t Count = 0;
   int32_t Capacity = 0;
   int32_t Delta = 4;
+  // Owned; null in an unguarded list.
   TALock* Lock = nullptr;
   const bool ThreadSafe;
 };
