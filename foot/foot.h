@@ -17,6 +17,8 @@
 #include "foot/support/pointer_list.h"
 #include "foot/support/sections.h"
 
+#include "foot/image/blend_kernels.h"
+#include "foot/image/draw_mode.h"
 #include "foot/image/foot_data.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"
