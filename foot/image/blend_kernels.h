@@ -2,7 +2,9 @@
 // selection of a kernel by draw mode, channels and the opaque-destination flag.
 //
 // BlendKernels starts out holding the reference kernels; a faster implementation may
-// overwrite entries once, at library start, and is checked against ReferenceKernels.
+// overwrite entries once, at library start, and is checked against the Reference of
+// each row. Kernels of the modes weighted by the opacity byte (9, 11, 15) take opacity 1
+// to 254: the draws refuse 0 and run those modes as 1, 3, 7 at 255.
 #pragma once
 
 #include <array>
