@@ -20,6 +20,8 @@
 #include "foot/support/sections.h"
 #include "foot/support/thread_manager.h"
 
+#include "foot/image/blend_kernels.h"
+#include "foot/image/draw_mode.h"
 #include "foot/image/foot_data.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"

@@ -48,3 +48,8 @@ cmake -S consumer -B build/consumer -G Ninja -DCMAKE_PREFIX_PATH="$root/build/in
 cmake --build build/consumer
 ./build/consumer/foot_demo > /dev/null
 echo "consumer built against the installed package and ran"
+
+echo "== benchmarks build and a short run at the small size"
+build bench -DCMAKE_BUILD_TYPE=Release -DFOOT_BUILD_TESTS=OFF -DFOOT_BUILD_BENCH=ON
+./build/bench/bench/blend_bench --benchmark_filter='/256$' --benchmark_min_time=0.01 > /dev/null
+echo "blend_bench ran"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foot/image/draw_mode.h"
 #include "foot/image/foot_data.h"
 #include "foot/image/geometry.h"
 #include "foot/platform/device_context.h"
@@ -47,6 +48,15 @@ class TFoot : public TObject {
   // Clips the area R of this image painted at device point P; false when nothing is left.
   bool ClipPaint(TPoint& p, TRect& r) const;
 
+  // Draws this image, unscaled, onto Dest: at Dest's top-left corner, at point P, or into
+  // the rectangle R of Dest (repeated over the area with dfTile). Mode is a draw mode
+  // word (dmBlend | dfOpaqueDest, ...); opacity 0 draws nothing. Dest gets a private
+  // record first unless SkipUnique. Nothing is raised; a draw that cannot be done leaves
+  // Dest's pixels alone.
+  void Draw(TFoot* dest, uint8_t opacity, uint32_t mode, bool skip_unique);
+  void DrawAt(TFoot* dest, TPoint p, uint8_t opacity, uint32_t mode, bool skip_unique);
+  void DrawInRect(TFoot* dest, TRect r, uint8_t opacity, uint32_t mode, bool skip_unique);
+
   // Loading and saving by the file's extension; false when the file cannot be handled.
   virtual bool LoadFromFile(const std::string& file_name);
   virtual bool SaveToFile(const std::string& file_name);
@@ -57,11 +67,27 @@ class TFoot : public TObject {
   int32_t DefaultDrawMode = 1;
 
  protected:
+  // The steps of a draw. SelectKernel resolves Mode in place (mode 0 to DefaultDrawMode,
+  // opacity 255 clearing dmOpacity) and picks the kernel; false means nothing is drawn,
+  // and with opacity 0 a valid mode still sets Kernel.
+  bool SelectKernel(TBlendKernel& kernel, uint8_t opacity, uint32_t& mode) const;
+  // The tiled path, on its own copies of the rectangles; true when the draw is done.
+  bool DrawTiled(TBlendKernel kernel, TFoot* dest, TRect dst_rect, TRect src_rect, uint8_t opacity,
+                 uint32_t mode) const;
+  // Clips both rectangles in place and fills Context; true when the clipped area, at
+  // least 1 x 1 and inside both images, is to be drawn.
+  bool ClipDraw(TBlendContext& context, TFoot* dest, TRect& dst_rect, TRect& src_rect) const;
+
   // Runs after every real change of size; images made of parts rebuild themselves here.
   virtual void RebuildFrame() {}
 
   // True when the record has other users or a name.
   bool DataIsShared() const;
+
+ private:
+  // What every draw does after the copy-on-write step: select the kernel, then draw the
+  // tiles or the one clipped area.
+  void DrawArea(TFoot* dest, TRect dst_rect, uint8_t opacity, uint32_t mode) const;
 };
 
 }  // namespace foot

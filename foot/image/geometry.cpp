@@ -19,35 +19,11 @@ bool RectIsEmpty(const TRect& r) {
 }
 
 void ClampInt(int32_t& v, int32_t lo, int32_t hi) {
-  if (hi < lo) hi = lo;
-  if (v > hi) {
-    v = hi;
-  } else if (v < lo) {
-    v = lo;
-  }
+  ClampValue(v, lo, hi);
 }
 
 void ClipRect(TRect& r, const TRect& b) {
-  if (r.Left >= b.Right) {
-    r.Left = r.Right;
-    return;
-  }
-  if (r.Left < b.Left) r.Left = b.Left;
-  if (r.Right <= b.Left) {
-    r.Right = r.Left;
-    return;
-  }
-  if (r.Right > b.Right) r.Right = b.Right;
-  if (r.Top >= b.Bottom) {
-    r.Top = r.Bottom;
-    return;
-  }
-  if (r.Top < b.Top) r.Top = b.Top;
-  if (r.Bottom <= b.Top) {
-    r.Bottom = r.Top;
-    return;
-  }
-  if (r.Bottom > b.Bottom) r.Bottom = b.Bottom;
+  ClipRectFields(r, b);
 }
 
 int32_t MinInt(int32_t a, int32_t b) {

@@ -20,6 +20,46 @@ struct TRect {
   bool operator==(const TRect&) const = default;
 };
 
+// The clamp and intersection rules, written once for any integer width: the draw
+// clipping runs them on 64-bit copies so that its sums cannot overflow.
+
+// Hi is first raised to Lo when below it; then V is clamped into Lo..Hi.
+template <class T>
+constexpr void ClampValue(T& v, T lo, T hi) {
+  if (hi < lo) hi = lo;
+  if (v > hi) {
+    v = hi;
+  } else if (v < lo) {
+    v = lo;
+  }
+}
+
+// Intersects R with B in place, in this order; a rectangle that misses comes back with
+// one axis collapsed (Left = Right or Top = Bottom) and the rest untouched.
+template <class Rect>
+constexpr void ClipRectFields(Rect& r, const Rect& b) {
+  if (r.Left >= b.Right) {
+    r.Left = r.Right;
+    return;
+  }
+  if (r.Left < b.Left) r.Left = b.Left;
+  if (r.Right <= b.Left) {
+    r.Right = r.Left;
+    return;
+  }
+  if (r.Right > b.Right) r.Right = b.Right;
+  if (r.Top >= b.Bottom) {
+    r.Top = r.Bottom;
+    return;
+  }
+  if (r.Top < b.Top) r.Top = b.Top;
+  if (r.Bottom <= b.Top) {
+    r.Bottom = r.Top;
+    return;
+  }
+  if (r.Bottom > b.Bottom) r.Bottom = b.Bottom;
+}
+
 TPoint MakePoint(int32_t x, int32_t y);
 TRect MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 bool PointInRect(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom);

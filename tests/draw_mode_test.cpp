@@ -1,0 +1,83 @@
+// Kernel selection: the mode word resolved in place and the kernel picked for it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "draw_support.h"
+#include "foot/image/blend_kernels.h"
+#include "foot/image/draw_mode.h"
+
+namespace foot {
+namespace {
+
+using test::ProbeFoot;
+using Id = BlendKernelId;
+
+void Untouched(const TBlendContext&, uint8_t) {}
+
+constexpr int kNone = -1;
+
+TEST(DrawMode, SelectKernel) {
+  const struct {
+    uint32_t mode;
+    uint8_t opacity;
+    int32_t default_mode;
+    bool result;
+    int kernel;  // a BlendKernelId, or kNone when Kernel is left as it was
+    uint32_t resolved;
+  } cases[] = {
+      {0x47, 255, 1, true, int(Id::BlendAllOpaque), 0x47},
+      {dmBlend, 255, 1, true, int(Id::BlendAllOver), 7},
+      {dmFade, 255, 1, true, int(Id::CopyAll), 1},
+      {dmKeyedFade | dcColor, 255, 1, true, int(Id::KeyedColor), 0x23},
+      {dmBlendFade, 255, 1, true, int(Id::BlendAllOver), 7},
+      {dmFade, 254, 1, true, int(Id::FadeAllOver), 9},
+      {dmFade | dfOpaqueDest, 100, 1, true, int(Id::FadeAllOpaque), 0x49},
+      {dmBlendFade | dcColor | dfOpaqueDest, 128, 1, true, int(Id::BlendFadeColorOpaque), 0x6F},
+      {dmKeyedFade | dcAlpha | dfOpaqueDest, 9, 1, true, int(Id::KeyedFadeAlpha), 0x5B},
+      {dmBlend | dcAlpha | dfOpaqueDest, 255, 1, true, int(Id::BlendAlpha), 0x57},
+      {dmCopy | dcColor | dfTile, 255, 1, true, int(Id::CopyColor), 0xA1},
+      {dmDefault, 255, 1, true, int(Id::CopyAll), 1},
+      {dmDefault | dfTile, 100, 7, true, int(Id::BlendAllOver), 0x87},
+      {dmDefault | dcColor, 255, 9, true, int(Id::CopyColor), 0x21},
+      {0xFFFFFF47u, 255, 1, true, int(Id::BlendAllOpaque), 0x47},
+      {dmBlend, 0, 1, false, int(Id::BlendAllOver), 7},
+      {dmOpacity, 255, 1, false, kNone, 0},
+      {dmOpacity, 100, 1, false, kNone, 8},
+      {13, 255, 1, false, kNone, 5},
+      {2, 100, 1, false, kNone, 2},
+      {dmCopy | 0x30, 255, 1, false, kNone, 0x31},
+      {dmBlend | 0x30 | dfOpaqueDest, 255, 1, false, kNone, 0x77},
+  };
+  for (const auto& c : cases) {
+    ProbeFoot source;
+    source.DefaultDrawMode = c.default_mode;
+    TBlendKernel kernel = &Untouched;
+    uint32_t mode = c.mode;
+    const bool result = source.SelectKernel(kernel, c.opacity, mode);
+    const TBlendKernel want =
+        c.kernel == kNone ? &Untouched : BlendKernels[static_cast<std::size_t>(c.kernel)];
+    EXPECT_EQ(result, c.result) << std::hex << c.mode << " op " << std::dec << int{c.opacity};
+    EXPECT_EQ(kernel, want) << std::hex << c.mode << " op " << std::dec << int{c.opacity};
+    EXPECT_EQ(mode, c.resolved) << std::hex << c.mode << " op " << std::dec << int{c.opacity};
+  }
+}
+
+TEST(DrawMode, RefusedAtEveryOpacity) {
+  ProbeFoot source;
+  for (int op = 0; op <= 255; ++op) {
+    for (uint32_t m = 0; m <= 15; ++m) {
+      TBlendKernel kernel = &Untouched;
+      uint32_t mode = m | 0x30;
+      EXPECT_FALSE(source.SelectKernel(kernel, static_cast<uint8_t>(op), mode)) << m << " " << op;
+      EXPECT_EQ(kernel, &Untouched) << "channels $30, mode " << m << " op " << op;
+    }
+    TBlendKernel kernel = &Untouched;
+    uint32_t mode = dmOpacity;
+    EXPECT_FALSE(source.SelectKernel(kernel, static_cast<uint8_t>(op), mode)) << op;
+    EXPECT_EQ(kernel, &Untouched) << "mode 8 op " << op;
+  }
+}
+
+}  // namespace
+}  // namespace foot
