@@ -13,16 +13,22 @@ TEST(NumberText, UIntToHex) {
     uint32_t value;
     const char* text;
   } cases[] = {{0, "0"}, {255, "FF"}, {0xFFFFFFFFu, "FFFFFFFF"}, {0x1000, "1000"}, {0xABC, "ABC"}};
-  for (const auto& c : cases) EXPECT_EQ(UIntToHex(c.value), c.text) << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(UIntToHex(c.value), c.text) << c.value;
 }
 
 TEST(NumberText, IntToText) {
   const struct {
     int32_t value;
     const char* text;
-  } cases[] = {{0, "0"},     {-15, "-15"},     {1000, "1000"}, {-1, "-1"},
-               {2147483647, "2147483647"}, {std::numeric_limits<int32_t>::min(), "-2147483648"}};
-  for (const auto& c : cases) EXPECT_EQ(IntToText(c.value), c.text) << c.value;
+  } cases[] = {{0, "0"},
+               {-15, "-15"},
+               {1000, "1000"},
+               {-1, "-1"},
+               {2147483647, "2147483647"},
+               {std::numeric_limits<int32_t>::min(), "-2147483648"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IntToText(c.value), c.text) << c.value;
 }
 
 TEST(NumberText, Int64ToText) {
