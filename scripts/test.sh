@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every suite in a plain
-# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, and builds a small
-# program against the installed package.
+# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, fuzzes the file
+# readers for a bounded time, and builds a small program against the installed package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -28,6 +28,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build sanitize -DCMAKE_BUILD_TYPE=Debug -DFOOT_SANITIZE=address,undefined
 run_tests sanitize
+
+echo "== fuzz: file readers and mask import (FUZZ_SECONDS=${FUZZ_SECONDS:-60} each)"
+bash scripts/fuzz.sh
 
 echo "== consumer of the installed package"
 rm -rf build/install build/consumer
