@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   int32_t w = Field(data, size, 18);
   int32_t h = Field(data, size, 22);
   if (h < 0 && h != INT32_MIN) h = -h;
-  if (w < 0 || h < 0 || int64_t{w} * h > 4096) w = h = 1;
+  if (w < 0 || h < 0 || w > 4096 || h > 4096 || int64_t{w} * h > 4096) w = h = 1;
   const int32_t channel = size != 0 ? data[size - 1] % 6 - 1 : 0;
   {
     TFoot image;

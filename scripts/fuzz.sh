@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in
 # build/fuzz and runs each for FUZZ_SECONDS (default 60) from its seed corpus. Fails on
 # any crash, leak or sanitizer report; the input that caused it is left in
-# build/fuzz/artifacts. Replay one with: build/fuzz/fuzz_bmp_reader FILE
+# build/fuzz/artifacts; copy it into fuzz/crashers/<corpus>/ to replay it on every run,
+# and add it as a test case. Replay one by hand with: build/fuzz/fuzz_bmp_reader FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
@@ -21,6 +22,13 @@ for pair in bmp_reader:bmp foot_reader:foot mask_import:mask; do
   # Inputs found in this run go to a scratch folder; the committed seeds stay as they are.
   work=build/fuzz/corpus/$target
   mkdir -p "$work"
+  # Inputs that once crashed a target must now pass.
+  crashers=(fuzz/crashers/"$seeds"/*)
+  if [ -e "${crashers[0]}" ]; then
+    echo "== replay: $target, ${#crashers[@]} saved crashers"
+    build/fuzz/fuzz_"$target" "${crashers[@]}" > build/fuzz/"$target"-replay.log 2>&1 ||
+      { tail -n 40 build/fuzz/"$target"-replay.log; exit 1; }
+  fi
   echo "== fuzz: $target for ${seconds}s"
   log=build/fuzz/$target.log
   if ! build/fuzz/fuzz_"$target" "$work" "fuzz/corpus/$seeds" \

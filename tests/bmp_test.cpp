@@ -222,6 +222,9 @@ TEST_F(BmpTest, RefusesWhatItCannotRepresent) {
       {"smallest height", test::BmpHeaderOnly(2, INT32_MIN, 24, 64), "height out of range"},
       {"byte count past 31 bits", test::BmpHeaderOnly(65536, 8192, 32, 64), "image too large"},
       {"line past 31 bits", test::BmpHeaderOnly(INT32_MAX, 0, 32, 0), "image too large"},
+      // Found by fuzzing: the byte count of two sizes near 2^31 overflowed 64 bits.
+      {"sizes near 2^31", test::BmpHeaderOnly(0x76730005, 0x60300006, 32, 64), "image too large"},
+      {"largest sizes", test::BmpHeaderOnly(INT32_MAX, INT32_MAX, 24, 64), "image too large"},
       {"100 bytes claiming gigabytes", test::BmpHeaderOnly(20000, -20000, 32, 46),
        "file shorter than its header declares"},
       {"one byte short",

@@ -75,6 +75,7 @@ TEST_F(FootFileTest, RefusesHeadersThatDisagree) {
       {"negative line size", BuildFootFile(2, 2, 4, 16, -8, 0, px16), "negative size"},
       {"too large", BuildFootFile(65536, 65536, 0, 0, 262144, 0, {}), "image too large"},
       {"line past 31 bits", BuildFootFile(INT32_MAX, 0, 0, 0, 0, 0, {}), "image too large"},
+      {"largest sizes", BuildFootFile(INT32_MAX, INT32_MAX, 1, 4, 4, 0, {}), "image too large"},
       {"pixel count", BuildFootFile(2, 2, 5, 16, 8, 0, px16),
        "pixel count does not match width and height"},
       {"pixel count 0", BuildFootFile(2, 2, 0, 0, 8, 0, {}),

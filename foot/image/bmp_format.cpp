@@ -31,7 +31,8 @@ BmpLayout CheckBmpLayout(const BmpHeaders& headers, int64_t file_length, const c
   if (headers.biHeight == INT32_MIN) refuse("height out of range");
   const int64_t width = headers.biWidth;
   const int64_t height = headers.biHeight < 0 ? -int64_t{headers.biHeight} : headers.biHeight;
-  if (width * height * 4 > INT32_MAX || width * 4 > INT32_MAX) refuse("image too large");
+  // The line first: with it below 2^31, the byte count cannot overflow 64 bits.
+  if (width * 4 > INT32_MAX || width * 4 * height > INT32_MAX) refuse("image too large");
 
   BmpLayout layout;
   layout.Width = static_cast<int32_t>(width);
