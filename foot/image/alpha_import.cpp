@@ -1,5 +1,6 @@
 #include "foot/image/alpha_import.h"
 
+#include <algorithm>
 #include <new>
 
 #include "foot/image/bmp_format.h"
@@ -13,19 +14,36 @@ namespace foot {
 namespace {
 
 constexpr const char* ImportAlphaLocation = "TFoot.ImportAlpha";
+// File rows are read this many bytes at a time (at least one row) into a buffer that
+// stays in the cache.
+constexpr std::size_t ChunkBytes = 256 * 1024;
 
-template <std::size_t Stride>
-void ChannelToAlphaAt(uint8_t* bits, const uint8_t* mask, std::size_t n, std::size_t channel) {
-  for (std::size_t i = 0; i < n; ++i)
-    bits[4 * i + 3] = mask[Stride * i + channel];
+// Byte Channel of each Source pixel (SourceStride bytes apart) to byte DestOffset of
+// each Dest pixel (DestStride bytes apart).
+template <std::size_t SourceStride, std::size_t DestStride, std::size_t DestOffset>
+void ChannelTo(uint8_t* dest, const uint8_t* source, std::size_t n, std::size_t channel) {
+  for (std::size_t i = 0; i < n; ++i) {
+    dest[DestStride * i + DestOffset] = source[SourceStride * i + channel];
+  }
 }
 
-// alpha = (b + g + r) div 3
-template <std::size_t Stride>
-void AverageToAlphaAt(uint8_t* bits, const uint8_t* mask, std::size_t n) {
+// The same with (blue + green + red) div 3.
+template <std::size_t SourceStride, std::size_t DestStride, std::size_t DestOffset>
+void AverageTo(uint8_t* dest, const uint8_t* source, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    const uint32_t sum = uint32_t{mask[Stride * i]} + mask[Stride * i + 1] + mask[Stride * i + 2];
-    bits[4 * i + 3] = static_cast<uint8_t>(sum / 3);
+    const uint32_t sum = uint32_t{source[SourceStride * i]} + source[SourceStride * i + 1] +
+                         source[SourceStride * i + 2];
+    dest[DestStride * i + DestOffset] = static_cast<uint8_t>(sum / 3);
+  }
+}
+
+// One mask row of N pixels to N alpha values in a plane of bytes.
+template <std::size_t SourceStride>
+void RowToPlane(uint8_t* plane, const uint8_t* row, std::size_t n, int32_t channel) {
+  if (channel == asAverage) {
+    AverageTo<SourceStride, 1, 0>(plane, row, n);
+  } else {
+    ChannelTo<SourceStride, 1, 0>(plane, row, n, static_cast<std::size_t>(channel));
   }
 }
 
@@ -37,9 +55,9 @@ void ChannelToAlpha(uint8_t* bits, const uint8_t* mask, int32_t count, int32_t c
   const auto n = static_cast<std::size_t>(count);
   const auto c = static_cast<std::size_t>(channel);
   if (mask_stride == 4) {
-    ChannelToAlphaAt<4>(bits, mask, n, c);
+    ChannelTo<4, 4, 3>(bits, mask, n, c);
   } else {
-    ChannelToAlphaAt<3>(bits, mask, n, c);
+    ChannelTo<3, 4, 3>(bits, mask, n, c);
   }
 }
 
@@ -47,9 +65,9 @@ void AverageToAlpha(uint8_t* bits, const uint8_t* mask, int32_t count, int32_t m
   if (count <= 0) return;
   const auto n = static_cast<std::size_t>(count);
   if (mask_stride == 4) {
-    AverageToAlphaAt<4>(bits, mask, n);
+    AverageTo<4, 4, 3>(bits, mask, n);
   } else {
-    AverageToAlphaAt<3>(bits, mask, n);
+    AverageTo<3, 4, 3>(bits, mask, n);
   }
 }
 
@@ -67,27 +85,38 @@ bool TFoot::ImportAlpha(const std::string& file_name, int32_t channel, bool skip
     stream.Seek(static_cast<int32_t>(layout.Offset), platform::FILE_BEGIN);
     MakeUnique(skip_unique);
 
-    // The rows are kept with their padding, top row first; the alpha bytes change only
-    // once the whole mask has been read.
-    const auto stride = static_cast<std::size_t>(layout.RowBytes + layout.Pad);
+    // The rows are read a chunk at a time and turned into a plane of alpha values, top
+    // row first; the image's alpha bytes change only once the whole mask has been read.
+    const bool valid_channel = channel >= asBlue && channel <= asAverage;
+    const auto width = static_cast<std::size_t>(layout.Width);
     const auto height = static_cast<std::size_t>(layout.Height);
-    platform::MemBlock mask;
-    if (layout.Width != 0 && layout.Height != 0) {
-      mask = platform::NewMemBlock(stride * height);
-      ReadBmpRows(stream, layout, mask.get(), stride, [](uint8_t*) {});
-    }
-    if (channel < asBlue || channel > asAverage) return false;
-    if (mask == nullptr) return true;
-    const auto line = static_cast<std::size_t>(Data->LineSize);
-    for (std::size_t row = 0; row < height; ++row) {
-      uint8_t* pixels = Data->Bits + row * line;
-      const uint8_t* source = mask.get() + row * stride;
-      if (channel == asAverage) {
-        AverageToAlpha(pixels, source, layout.Width, layout.PixelBytes);
-      } else {
-        ChannelToAlpha(pixels, source, layout.Width, channel, layout.PixelBytes);
+    platform::MemBlock plane;
+    if (width != 0 && height != 0) {
+      const auto file_row = static_cast<std::size_t>(layout.RowBytes + layout.Pad);
+      const std::size_t chunk_rows = std::max<std::size_t>(1, ChunkBytes / file_row);
+      platform::MemBlock chunk = platform::NewMemBlock(chunk_rows * file_row);
+      if (valid_channel) plane = platform::NewMemBlock(width * height);
+      for (std::size_t first = 0; first < height; first += chunk_rows) {
+        const std::size_t rows = std::min(chunk_rows, height - first);
+        // The last row's padding may be missing from the file.
+        const std::size_t bytes =
+            rows * file_row - (first + rows == height ? static_cast<std::size_t>(layout.Pad) : 0);
+        stream.ReadBuffer(chunk.get(), static_cast<int32_t>(bytes));
+        if (!valid_channel) continue;
+        for (std::size_t k = 0; k < rows; ++k) {
+          const std::size_t i = first + k;  // the row's place in the file
+          const std::size_t row = layout.TopDown ? i : height - 1 - i;
+          const uint8_t* source = chunk.get() + k * file_row;
+          if (layout.PixelBytes == 4) {
+            RowToPlane<4>(plane.get() + row * width, source, width, channel);
+          } else {
+            RowToPlane<3>(plane.get() + row * width, source, width, channel);
+          }
+        }
       }
     }
+    if (!valid_channel) return false;
+    if (plane != nullptr) ChannelTo<1, 4, 3>(Data->Bits, plane.get(), width * height, 0);
     return true;
   } catch (const Exception&) {
     return false;
