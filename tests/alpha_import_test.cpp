@@ -189,8 +189,7 @@ TEST_F(AlphaImportTest, PrivateCopyUnlessSkipUnique) {
 
 TEST_F(AlphaImportTest, RefusedAndShortMasksChangeNoAlpha) {
   auto with_bits = [](std::vector<uint8_t> b, uint16_t bits) {
-    b[28] = static_cast<uint8_t>(bits);
-    b[29] = static_cast<uint8_t>(bits >> 8);
+    test::PatchLE16(b, 28, bits);
     return b;
   };
   // 4 pixels wide: 12-byte rows, which 32-bit rows of 16 bytes would outrun.

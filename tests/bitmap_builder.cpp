@@ -1,5 +1,7 @@
 #include "bitmap_builder.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -7,30 +9,33 @@ namespace foot::test {
 
 namespace {
 
-void Put32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
+void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i)
-    b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void Put16(std::vector<uint8_t>& b, std::size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
 }
 
+// The two headers, built in a fixed array (the longest information header is 124 bytes).
 std::vector<uint8_t> Headers(int32_t width, int32_t file_height, uint16_t bits, uint32_t info_size,
                              uint32_t image_size) {
-  std::vector<uint8_t> b(14 + info_size, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  Put32(b, 2, static_cast<uint32_t>(b.size()) + image_size);
-  Put32(b, 10, static_cast<uint32_t>(b.size()));
-  Put32(b, 14, info_size);
-  Put32(b, 18, static_cast<uint32_t>(width));
-  Put32(b, 22, static_cast<uint32_t>(file_height));
-  Put16(b, 26, 1);
-  Put16(b, 28, bits);
-  Put32(b, 34, image_size);
-  return b;
+  std::array<uint8_t, 14 + 124> h{};
+  if (info_size < 40 || info_size > 124) throw std::invalid_argument("Headers: info size");
+  const uint32_t headers = 14 + info_size;
+  h[0] = 'B';
+  h[1] = 'M';
+  Put32(&h[2], headers + image_size);
+  Put32(&h[10], headers);
+  Put32(&h[14], info_size);
+  Put32(&h[18], static_cast<uint32_t>(width));
+  Put32(&h[22], static_cast<uint32_t>(file_height));
+  Put16(&h[26], 1);
+  Put16(&h[28], bits);
+  Put32(&h[34], image_size);
+  return std::vector<uint8_t>(h.begin(), h.begin() + headers);
 }
 
 }  // namespace
@@ -63,14 +68,16 @@ std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height, uint16_t bits,
 std::vector<uint8_t> BuildFootFile(int32_t width, int32_t height, int32_t pixel_count,
                                    int32_t byte_size, int32_t line_size, uint32_t slot,
                                    const std::vector<uint8_t>& pixels) {
-  std::vector<uint8_t> b(24, 0);
-  Put32(b, 0, static_cast<uint32_t>(width));
-  Put32(b, 4, static_cast<uint32_t>(height));
-  Put32(b, 8, static_cast<uint32_t>(pixel_count));
-  Put32(b, 12, static_cast<uint32_t>(byte_size));
-  Put32(b, 16, static_cast<uint32_t>(line_size));
-  Put32(b, 20, slot);
-  b.insert(b.end(), pixels.begin(), pixels.end());
+  std::array<uint8_t, 24> h{};
+  Put32(&h[0], static_cast<uint32_t>(width));
+  Put32(&h[4], static_cast<uint32_t>(height));
+  Put32(&h[8], static_cast<uint32_t>(pixel_count));
+  Put32(&h[12], static_cast<uint32_t>(byte_size));
+  Put32(&h[16], static_cast<uint32_t>(line_size));
+  Put32(&h[20], slot);
+  std::vector<uint8_t> b(h.size() + pixels.size());
+  std::copy(h.begin(), h.end(), b.begin());
+  std::copy(pixels.begin(), pixels.end(), b.begin() + h.size());
   return b;
 }
 
@@ -103,6 +110,14 @@ std::vector<uint8_t> WithOpaqueAlpha(const std::vector<uint8_t>& pixels24) {
     out.insert(out.end(), {pixels24[i], pixels24[i + 1], pixels24[i + 2], 255});
   }
   return out;
+}
+
+void PatchLE16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value) {
+  Put16(&bytes.at(offset + 1) - 1, value);
+}
+
+void PatchLE32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value) {
+  Put32(&bytes.at(offset + 3) - 3, value);
 }
 
 uint32_t ReadLE32(const std::vector<uint8_t>& bytes, std::size_t offset) {

@@ -40,6 +40,10 @@ std::unique_ptr<TFoot> MakeImage(int32_t width, int32_t height, const std::vecto
 // 24-bit pixels widened with alpha 255.
 std::vector<uint8_t> WithOpaqueAlpha(const std::vector<uint8_t>& pixels24);
 
+// Overwrites a little-endian field of a built file.
+void PatchLE16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value);
+void PatchLE32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value);
+
 uint32_t ReadLE32(const std::vector<uint8_t>& bytes, std::size_t offset);
 
 }  // namespace foot::test

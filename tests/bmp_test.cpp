@@ -204,8 +204,7 @@ TEST_F(BmpTest, SavingIntoAMissingFolderGivesFalse) {
 TEST_F(BmpTest, RefusesWhatItCannotRepresent) {
   const std::vector<uint8_t> row_bytes(6 * 4, 0);
   auto with_offset = [](std::vector<uint8_t> b, uint32_t offset) {
-    for (int i = 0; i < 4; ++i)
-      b[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
+    test::PatchLE32(b, 10, offset);
     return b;
   };
   const struct {

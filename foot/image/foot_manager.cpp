@@ -149,8 +149,6 @@ int32_t TFootManager::IndexOfData(const void* rec, int32_t kind) {
 
 TFontManager::TFontManager() : FontList(new TAList(false)) {}
 
-TFontManager::~TFontManager() {
-  delete FontList;
-}
+TFontManager::~TFontManager() { delete FontList; }
 
 }  // namespace foot

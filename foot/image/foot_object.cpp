@@ -57,9 +57,7 @@ TFoot::~TFoot() {
   FootManager->ReleaseData(Data, KindFootData);
 }
 
-bool TFoot::IsEmpty() const {
-  return Data->Width == 0 || Data->Height == 0;
-}
+bool TFoot::IsEmpty() const { return Data->Width == 0 || Data->Height == 0; }
 
 uint8_t* TFoot::PixelPtr(int32_t x, int32_t y) const {
   if (!PointInRect(x, y, 0, 0, Data->Width, Data->Height) || Data->Bits == nullptr) {
@@ -69,13 +67,9 @@ uint8_t* TFoot::PixelPtr(int32_t x, int32_t y) const {
          static_cast<std::size_t>(x) * 4;
 }
 
-void TFoot::SetBits(uint8_t* p) {
-  Data->Bits = p;
-}
+void TFoot::SetBits(uint8_t* p) { Data->Bits = p; }
 
-bool TFoot::DataIsShared() const {
-  return Data->RefCount > 1 || !Data->Name.empty();
-}
+bool TFoot::DataIsShared() const { return Data->RefCount > 1 || !Data->Name.empty(); }
 
 void TFoot::MakeUnique(bool skip_unique) {
   if (skip_unique || !DataIsShared()) return;
@@ -130,7 +124,8 @@ void TFoot::UpdateHeader() {
   h.biClrImportant = 0;
 }
 
-bool TFoot::ReplacePixels(uint8_t* bits, int32_t w, int32_t h, bool copy_bits, bool skip_unique) {
+bool TFoot::ReplacePixels(uint8_t* bits, int32_t w, int32_t h, bool copy_bits,
+                          bool skip_unique) {
   const std::size_t size = ByteSizeOrThrow(w, h);
   Block copy;
   if (copy_bits) {
