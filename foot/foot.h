@@ -4,17 +4,22 @@
 
 #include "foot/platform/critical_section.h"
 #include "foot/platform/device_context.h"
+#include "foot/platform/file_handle.h"
 #include "foot/platform/log_file.h"
 #include "foot/platform/memory.h"
+#include "foot/platform/memory_block.h"
 #include "foot/platform/report_window.h"
 #include "foot/platform/thread_id.h"
 
 #include "foot/support/exception.h"
 #include "foot/support/failure_report.h"
 #include "foot/support/lock.h"
+#include "foot/support/file_stream.h"
 #include "foot/support/log.h"
+#include "foot/support/memory_routines.h"
 #include "foot/support/number_text.h"
 #include "foot/support/object.h"
+#include "foot/support/path_routines.h"
 #include "foot/support/pointer_list.h"
 #include "foot/support/registry_report.h"
 #include "foot/support/sections.h"
@@ -22,6 +27,10 @@
 
 #include "foot/image/blend_kernels.h"
 #include "foot/image/draw_mode.h"
+#include "foot/support/text_routines.h"
+
+#include "foot/image/alpha_import.h"
+#include "foot/image/bmp_reader.h"
 #include "foot/image/foot_data.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"

@@ -4,7 +4,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libbenchmark-dev libpixman-1-dev
+  libgtest-dev libbenchmark-dev libpixman-1-dev libstb-dev
+  clang-14 libclang-rt-14-dev
+  qt6-base-dev xvfb xauth fonts-dejavu-core desktop-file-utils python3
 )
 
 missing=()

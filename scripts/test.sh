@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every suite in a plain
-# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, runs the lock suites
-# under ThreadSanitizer, and builds a small program against the installed package.
+# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, fuzzes the file
+# readers for a bounded time, runs the lock suites under ThreadSanitizer, and builds a
+# small program against the installed package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -28,6 +29,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build sanitize -DCMAKE_BUILD_TYPE=Debug -DFOOT_SANITIZE=address,undefined
 run_tests sanitize
+
+echo "== fuzz: file readers and mask import (FUZZ_SECONDS=${FUZZ_SECONDS:-60} each)"
+bash scripts/fuzz.sh
 
 # The lock, registry and guarded-list suites again under ThreadSanitizer. TSan needs a
 # memory layout that address randomisation can break on some kernels, so it runs with

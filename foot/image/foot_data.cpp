@@ -4,9 +4,11 @@ namespace foot {
 
 bool SetDataSize(TFootData& data, int32_t w, int32_t h) {
   if (w < 0 || h < 0) return false;
-  const int64_t pixel_count = int64_t{w} * int64_t{h};  // at most (2^31 - 1)^2: no overflow
-  if (pixel_count > INT32_MAX / 4) return false;
-  const int64_t byte_size = pixel_count * 4;
+  // The line first: with it below 2^31, the byte count cannot overflow 64 bits.
+  const int64_t line_size = int64_t{w} * 4;
+  if (line_size > INT32_MAX) return false;
+  const int64_t byte_size = line_size * h;
+  if (byte_size > INT32_MAX) return false;
   data.Width = w;
   data.Height = h;
   data.PixelCount = w * h;

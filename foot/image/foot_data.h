@@ -45,7 +45,8 @@ struct TFootFrameData {
 };
 
 // Sets the five size fields of a record from W and H. False, changing nothing, when the
-// byte count W * H * 4 does not fit in a signed 32-bit integer or a size is negative.
+// byte count W * H * 4 or the line size W * 4 does not fit in a signed 32-bit integer or
+// a size is negative.
 bool SetDataSize(TFootData& data, int32_t w, int32_t h);
 
 }  // namespace foot

@@ -183,12 +183,4 @@ void TFoot::Paint(platform::DeviceContext* dc, uint32_t rop) {
                           &BitmapInfo, platform::DIB_RGB_COLORS, rop);
 }
 
-bool TFoot::LoadFromFile(const std::string& /*file_name*/) {
-  return false;
-}
-
-bool TFoot::SaveToFile(const std::string& /*file_name*/) {
-  return false;
-}
-
 }  // namespace foot

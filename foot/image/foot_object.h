@@ -58,8 +58,24 @@ class TFoot : public TObject {
   void DrawInRect(TFoot* dest, TRect r, uint8_t opacity, uint32_t mode, bool skip_unique);
 
   // Loading and saving by the file's extension; false when the file cannot be handled.
+  // Loading never raises: a file that cannot be read gives false, after a log entry
+  // when the file was refused or the stream failed. Saving is the same.
   virtual bool LoadFromFile(const std::string& file_name);
   virtual bool SaveToFile(const std::string& file_name);
+
+  // Readers and writers of the two formats, working on Image. The readers give false
+  // when the image took a record already loaded under the same completed name; they
+  // raise the library's Exception when the file is refused or the stream fails, and
+  // the image then holds a fresh empty record. The writers raise on stream failures.
+  static bool ReadBmp(const std::string& file_name, TFoot& image);
+  static bool ReadFootFile(const std::string& file_name, TFoot& image);
+  static void WriteBmp(const std::string& file_name, const TFoot& image);
+  static void WriteFootFile(const std::string& file_name, const TFoot& image);
+
+  // Takes the alpha bytes from a BMP mask of the image's size: its blue, green or red
+  // byte (Channel 0, 1, 2) or their average (3). False without a change when the mask is
+  // missing, of another size, refused or unreadable, or the channel is none of these.
+  bool ImportAlpha(const std::string& file_name, int32_t channel, bool skip_unique);
 
   // Never null after creation.
   TFootData* Data = nullptr;

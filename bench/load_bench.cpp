@@ -1,0 +1,218 @@
+// Loading a 4096 x 4096 24-bit BMP and importing a mask of that size, each against two
+// references measured in the same run:
+//   read()     the whole file into a newly allocated block of the image's size (the
+//              limit: the first write to fresh memory is paid there too);
+//   stb_image  its loader (for the mask, its load followed by the same alpha pass).
+// Prints a ratio table after the usual report.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stb/stb_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foot/foot.h"
+
+namespace {
+
+constexpr int32_t kSide = 4096;
+
+struct Files {
+  std::filesystem::path dir;
+  std::string picture;
+  std::string mask;
+};
+
+void WriteLE(std::vector<uint8_t>& b, std::size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A bottom-up 24-bit BMP of Side x Side pixels with a varied picture.
+void WriteBmp24(const std::string& name, uint32_t seed) {
+  const std::size_t row = static_cast<std::size_t>(kSide) * 3;
+  std::vector<uint8_t> b(54 + row * kSide);
+  b[0] = 'B';
+  b[1] = 'M';
+  WriteLE(b, 2, static_cast<uint32_t>(b.size()), 4);
+  WriteLE(b, 10, 54, 4);
+  WriteLE(b, 14, 40, 4);
+  WriteLE(b, 18, kSide, 4);
+  WriteLE(b, 22, kSide, 4);
+  WriteLE(b, 26, 1, 2);
+  WriteLE(b, 28, 24, 2);
+  uint32_t x = seed;
+  for (std::size_t i = 54; i < b.size(); ++i) {
+    x = x * 1664525u + 1013904223u;
+    b[i] = static_cast<uint8_t>(x >> 24);
+  }
+  FILE* f = std::fopen(name.c_str(), "wb");
+  if (f == nullptr || std::fwrite(b.data(), 1, b.size(), f) != b.size()) {
+    throw std::runtime_error("cannot write " + name);
+  }
+  std::fclose(f);
+}
+
+const Files& TheFiles() {
+  static const Files files = [] {
+    Files f;
+    f.dir = std::filesystem::temp_directory_path() / ("foot-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(f.dir);
+    f.picture = (f.dir / "picture.bmp").string();
+    f.mask = (f.dir / "mask.bmp").string();
+    WriteBmp24(f.picture, 1);
+    WriteBmp24(f.mask, 2);
+    return f;
+  }();
+  return files;
+}
+
+// read() of the whole file into a fresh block of BlockSize bytes.
+void ReadWholeFile(const std::string& name, std::size_t block_size) {
+  const int fd = ::open(name.c_str(), O_RDONLY);
+  struct stat st {};
+  ::fstat(fd, &st);
+  auto* block = static_cast<uint8_t*>(std::malloc(block_size));
+  std::size_t done = 0;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  while (done < size) {
+    const ssize_t n = ::read(fd, block + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  benchmark::DoNotOptimize(block);
+  benchmark::ClobberMemory();
+  std::free(block);
+  ::close(fd);
+}
+
+constexpr std::size_t kImageBytes = std::size_t{kSide} * kSide * 4;
+
+void BM_Load_Foot(benchmark::State& state) {
+  const Files& f = TheFiles();
+  for (auto _ : state) {
+    foot::TFoot image;
+    if (!image.LoadFromFile(f.picture)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(image.Data->Bits);
+  }
+}
+
+void BM_Load_Read(benchmark::State& state) {
+  const Files& f = TheFiles();
+  for (auto _ : state)
+    ReadWholeFile(f.picture, kImageBytes);
+}
+
+void BM_Load_Stb(benchmark::State& state) {
+  const Files& f = TheFiles();
+  for (auto _ : state) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* p = stbi_load(f.picture.c_str(), &w, &h, &n, 4);
+    if (p == nullptr) state.SkipWithError("stb_image failed");
+    benchmark::DoNotOptimize(p);
+    stbi_image_free(p);
+  }
+}
+
+foot::TFoot* MaskTarget() {
+  static foot::TFoot* image = [] {
+    auto* t = new foot::TFoot();
+    t->SetSize(kSide, kSide, false);
+    return t;
+  }();
+  return image;
+}
+
+void BM_Mask_Foot(benchmark::State& state) {
+  const Files& f = TheFiles();
+  foot::TFoot* image = MaskTarget();
+  for (auto _ : state) {
+    if (!image->ImportAlpha(f.mask, foot::asAverage, true)) state.SkipWithError("import failed");
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_Mask_Read(benchmark::State& state) {
+  const Files& f = TheFiles();
+  const auto file_size = static_cast<std::size_t>(std::filesystem::file_size(f.mask));
+  for (auto _ : state)
+    ReadWholeFile(f.mask, file_size);
+}
+
+void BM_Mask_Stb(benchmark::State& state) {
+  const Files& f = TheFiles();
+  foot::TFoot* image = MaskTarget();
+  for (auto _ : state) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* p = stbi_load(f.mask.c_str(), &w, &h, &n, 3);
+    if (p == nullptr) state.SkipWithError("stb_image failed");
+    foot::AverageToAlpha(image->Data->Bits, p, w * h);
+    benchmark::ClobberMemory();
+    stbi_image_free(p);
+  }
+}
+
+BENCHMARK(BM_Load_Foot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load_Read)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load_Stb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mask_Foot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mask_Read)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mask_Stb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps each benchmark's mean real time (ms) for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        auto& t = times[run.run_name.function_name];
+        t.first += run.GetAdjustedRealTime();
+        t.second += 1;
+      }
+    }
+  }
+  double Mean(const std::string& name) const {
+    const auto it = times.find(name);
+    return it == times.end() || it->second.second == 0 ? 0 : it->second.first / it->second.second;
+  }
+  std::map<std::string, std::pair<double, int>> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  foot::LibraryOptions options;
+  options.log_path = "/dev/null";
+  foot::InitLibrary(std::move(options));
+  foot::FootManager->ShareByName = false;
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf(
+      "\n| task | libfoot ms | read() ms | stb_image ms | libfoot / read() | stb_image / libfoot "
+      "|\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (const char* task : {"Load", "Mask"}) {
+    const double ours = reporter.Mean(std::string("BM_") + task + "_Foot");
+    const double limit = reporter.Mean(std::string("BM_") + task + "_Read");
+    const double stb = reporter.Mean(std::string("BM_") + task + "_Stb");
+    if (ours == 0 || limit == 0 || stb == 0) continue;
+    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f |\n",
+                std::string(task) == "Load" ? "load 4096x4096 24-bit BMP" : "import 4096x4096 mask",
+                ours, limit, stb, ours / limit, stb / ours);
+  }
+  delete MaskTarget();
+  foot::DoneLibrary();
+  std::filesystem::remove_all(TheFiles().dir);
+  benchmark::Shutdown();
+  return 0;
+}

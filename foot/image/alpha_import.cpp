@@ -1,0 +1,128 @@
+#include "foot/image/alpha_import.h"
+
+#include <algorithm>
+#include <new>
+
+#include "foot/image/bmp_format.h"
+#include "foot/image/foot_object.h"
+#include "foot/image/image_reading.h"
+#include "foot/platform/memory_block.h"
+#include "foot/support/exception.h"
+
+namespace foot {
+
+namespace {
+
+constexpr const char* ImportAlphaLocation = "TFoot.ImportAlpha";
+// File rows are read this many bytes at a time (at least one row) into a buffer that
+// stays in the cache.
+constexpr std::size_t ChunkBytes = 256 * 1024;
+
+// Byte Channel of each Source pixel (SourceStride bytes apart) to byte DestOffset of
+// each Dest pixel (DestStride bytes apart).
+template <std::size_t SourceStride, std::size_t DestStride, std::size_t DestOffset>
+void ChannelTo(uint8_t* dest, const uint8_t* source, std::size_t n, std::size_t channel) {
+  for (std::size_t i = 0; i < n; ++i) {
+    dest[DestStride * i + DestOffset] = source[SourceStride * i + channel];
+  }
+}
+
+// The same with (blue + green + red) div 3.
+template <std::size_t SourceStride, std::size_t DestStride, std::size_t DestOffset>
+void AverageTo(uint8_t* dest, const uint8_t* source, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint32_t sum = uint32_t{source[SourceStride * i]} + source[SourceStride * i + 1] +
+                         source[SourceStride * i + 2];
+    dest[DestStride * i + DestOffset] = static_cast<uint8_t>(sum / 3);
+  }
+}
+
+// One mask row of N pixels to N alpha values in a plane of bytes.
+template <std::size_t SourceStride>
+void RowToPlane(uint8_t* plane, const uint8_t* row, std::size_t n, int32_t channel) {
+  if (channel == asAverage) {
+    AverageTo<SourceStride, 1, 0>(plane, row, n);
+  } else {
+    ChannelTo<SourceStride, 1, 0>(plane, row, n, static_cast<std::size_t>(channel));
+  }
+}
+
+}  // namespace
+
+void ChannelToAlpha(uint8_t* bits, const uint8_t* mask, int32_t count, int32_t channel,
+                    int32_t mask_stride) {
+  if (count <= 0 || channel < 0 || channel > 2) return;
+  const auto n = static_cast<std::size_t>(count);
+  const auto c = static_cast<std::size_t>(channel);
+  if (mask_stride == 4) {
+    ChannelTo<4, 4, 3>(bits, mask, n, c);
+  } else {
+    ChannelTo<3, 4, 3>(bits, mask, n, c);
+  }
+}
+
+void AverageToAlpha(uint8_t* bits, const uint8_t* mask, int32_t count, int32_t mask_stride) {
+  if (count <= 0) return;
+  const auto n = static_cast<std::size_t>(count);
+  if (mask_stride == 4) {
+    AverageTo<4, 4, 3>(bits, mask, n);
+  } else {
+    AverageTo<3, 4, 3>(bits, mask, n);
+  }
+}
+
+bool TFoot::ImportAlpha(const std::string& file_name, int32_t channel, bool skip_unique) {
+  if (!FilePresent(file_name)) return false;
+  // Refusals and stream errors have been logged where they were raised.
+  try {
+    TAFileStream stream(file_name, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
+    const BmpHeaders headers = ReadBmpHeaders(stream);
+    const int64_t mask_height =
+        headers.biHeight < 0 ? -int64_t{headers.biHeight} : int64_t{headers.biHeight};
+    if (headers.biWidth != Data->Width || mask_height != Data->Height) return false;
+    const BmpLayout layout =
+        CheckBmpLayout(headers, StreamLength(stream), "mask", file_name, ImportAlphaLocation, this);
+    stream.Seek(static_cast<int32_t>(layout.Offset), platform::FILE_BEGIN);
+    MakeUnique(skip_unique);
+
+    // The rows are read a chunk at a time and turned into a plane of alpha values, top
+    // row first; the image's alpha bytes change only once the whole mask has been read.
+    const bool valid_channel = channel >= asBlue && channel <= asAverage;
+    const auto width = static_cast<std::size_t>(layout.Width);
+    const auto height = static_cast<std::size_t>(layout.Height);
+    platform::MemBlock plane;
+    if (width != 0 && height != 0) {
+      const auto file_row = static_cast<std::size_t>(layout.RowBytes + layout.Pad);
+      const std::size_t chunk_rows = std::max<std::size_t>(1, ChunkBytes / file_row);
+      platform::MemBlock chunk = platform::NewMemBlock(chunk_rows * file_row);
+      if (valid_channel) plane = platform::NewMemBlock(width * height);
+      for (std::size_t first = 0; first < height; first += chunk_rows) {
+        const std::size_t rows = std::min(chunk_rows, height - first);
+        // The last row's padding may be missing from the file.
+        const std::size_t bytes =
+            rows * file_row - (first + rows == height ? static_cast<std::size_t>(layout.Pad) : 0);
+        stream.ReadBuffer(chunk.get(), static_cast<int32_t>(bytes));
+        if (!valid_channel) continue;
+        for (std::size_t k = 0; k < rows; ++k) {
+          const std::size_t i = first + k;  // the row's place in the file
+          const std::size_t row = layout.TopDown ? i : height - 1 - i;
+          const uint8_t* source = chunk.get() + k * file_row;
+          if (layout.PixelBytes == 4) {
+            RowToPlane<4>(plane.get() + row * width, source, width, channel);
+          } else {
+            RowToPlane<3>(plane.get() + row * width, source, width, channel);
+          }
+        }
+      }
+    }
+    if (!valid_channel) return false;
+    if (plane != nullptr) ChannelTo<1, 4, 3>(Data->Bits, plane.get(), width * height, 0);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace foot

@@ -1,0 +1,160 @@
+#include "foot/platform/file_handle.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace foot::platform {
+
+namespace {
+
+// A handle is the descriptor plus 1, so that 0 is never valid.
+int DescriptorOf(FileHandle handle) {
+  if (handle == 0 || handle == INVALID_HANDLE_VALUE || handle > INT_MAX) return -1;
+  return static_cast<int>(handle - 1);
+}
+
+FileHandle HandleOf(int fd) {
+  return static_cast<FileHandle>(fd) + 1;
+}
+
+int OpenFlags(uint32_t desired_access) {
+  const bool read = (desired_access & GENERIC_READ) != 0;
+  const bool write = (desired_access & GENERIC_WRITE) != 0;
+  if (read && write) return O_RDWR;
+  if (write) return O_WRONLY;
+  return O_RDONLY;
+}
+
+}  // namespace
+
+std::string HostFileName(const std::string& name) {
+  std::string host = name;
+  std::replace(host.begin(), host.end(), '\\', '/');
+  return host;
+}
+
+uint32_t GetFileAttributesA(const std::string& name) {
+  struct stat st {};
+  if (::stat(HostFileName(name).c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+  return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+FileHandle CreateFileA(const std::string& name, uint32_t desired_access, uint32_t share_mode,
+                       uint32_t creation_disposition, uint32_t flags_and_attributes) {
+  if ((desired_access & ~(GENERIC_READ | GENERIC_WRITE)) != 0) return INVALID_HANDLE_VALUE;
+  int flags = OpenFlags(desired_access) | O_CLOEXEC;
+  if (creation_disposition == CREATE_ALWAYS) {
+    flags |= O_CREAT;  // emptied below, once the lock is held
+  } else if (creation_disposition != OPEN_EXISTING) {
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string host = HostFileName(name);
+  int fd = -1;
+  do {
+    fd = ::open(host.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  struct stat st {};
+  const int lock = share_mode == 0 ? LOCK_EX : LOCK_SH;
+  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && ::flock(fd, lock | LOCK_NB) == 0;
+  if (ok && creation_disposition == CREATE_ALWAYS && st.st_size != 0) {
+    ok = (flags & O_ACCMODE) != O_RDONLY ? ::ftruncate(fd, 0) == 0
+                                         : ::truncate(host.c_str(), 0) == 0;
+  }
+  if (!ok) {
+    ::close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  if ((flags_and_attributes & FILE_FLAG_SEQUENTIAL_SCAN) != 0) {
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  return HandleOf(fd);
+}
+
+bool ReadFile(FileHandle handle, void* buffer, int32_t count, int32_t& done) {
+  done = 0;
+  const int fd = DescriptorOf(handle);
+  if (fd < 0 || count < 0) return false;
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, buffer, static_cast<std::size_t>(count));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return false;
+  done = static_cast<int32_t>(n);
+  return true;
+}
+
+bool WriteFile(FileHandle handle, const void* buffer, int32_t count, int32_t& done) {
+  done = 0;
+  const int fd = DescriptorOf(handle);
+  if (fd < 0 || count < 0) return false;
+  ssize_t n = 0;
+  do {
+    n = ::write(fd, buffer, static_cast<std::size_t>(count));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return false;
+  done = static_cast<int32_t>(n);
+  return true;
+}
+
+uint32_t SetFilePointer(FileHandle handle, int32_t distance, uint32_t move_method) {
+  const int fd = DescriptorOf(handle);
+  if (fd < 0) return INVALID_SET_FILE_POINTER;
+  int64_t base = 0;
+  if (move_method == FILE_CURRENT) {
+    base = ::lseek(fd, 0, SEEK_CUR);
+  } else if (move_method == FILE_END) {
+    struct stat st {};
+    base = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+  } else if (move_method != FILE_BEGIN) {
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (base < 0) return INVALID_SET_FILE_POINTER;
+  const int64_t target = base + distance;
+  if (target < 0 || target > INT32_MAX) return INVALID_SET_FILE_POINTER;
+  if (::lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) return INVALID_SET_FILE_POINTER;
+  return static_cast<uint32_t>(target);
+}
+
+bool SetEndOfFile(FileHandle handle) {
+  const int fd = DescriptorOf(handle);
+  if (fd < 0) return false;
+  const off_t position = ::lseek(fd, 0, SEEK_CUR);
+  return position >= 0 && ::ftruncate(fd, position) == 0;
+}
+
+bool FlushFileBuffers(FileHandle handle) {
+  const int fd = DescriptorOf(handle);
+  if (fd < 0) return false;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;
+  return ::fsync(fd) == 0;
+}
+
+bool CloseHandle(FileHandle handle) {
+  const int fd = DescriptorOf(handle);
+  return fd >= 0 && ::close(fd) == 0;
+}
+
+uint32_t GetCurrentDirectoryA(uint32_t buffer_length, char* buffer) {
+  std::vector<char> path(256);
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return 0;
+    path.resize(path.size() * 2);
+  }
+  const std::size_t length = std::strlen(path.data());
+  if (length >= UINT32_MAX) return 0;
+  if (buffer == nullptr || length + 1 > buffer_length) return static_cast<uint32_t>(length + 1);
+  std::memcpy(buffer, path.data(), length + 1);
+  return static_cast<uint32_t>(length);
+}
+
+}  // namespace foot::platform

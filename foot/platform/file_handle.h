@@ -1,0 +1,72 @@
+// The host's stand-ins for the Win32 file calls the support library is built on.
+//
+// A handle is a 32-bit number and 0 is never a valid one. File names are byte strings;
+// every '\' in a name becomes '/' when the name is handed to the system. Positions are
+// signed 32-bit: a move outside 0..2^31-1 is refused.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace foot::platform {
+
+using FileHandle = uint32_t;
+
+inline constexpr FileHandle INVALID_HANDLE_VALUE = 0xFFFFFFFFu;
+inline constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+inline constexpr uint32_t INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+
+inline constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr uint32_t FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
+
+// Desired access. Other bits are not mapped on this host, and a request carrying one
+// is refused.
+inline constexpr uint32_t GENERIC_READ = 0x80000000u;
+inline constexpr uint32_t GENERIC_WRITE = 0x40000000u;
+
+// Creation dispositions.
+inline constexpr uint32_t CREATE_ALWAYS = 2;
+inline constexpr uint32_t OPEN_EXISTING = 3;
+
+// Move methods.
+inline constexpr uint32_t FILE_BEGIN = 0;
+inline constexpr uint32_t FILE_CURRENT = 1;
+inline constexpr uint32_t FILE_END = 2;
+
+// The name as this host spells it: every '\' becomes '/'.
+std::string HostFileName(const std::string& name);
+
+// The attributes of Name: FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL
+// for anything else, INVALID_FILE_ATTRIBUTES when there is nothing of that name.
+uint32_t GetFileAttributesA(const std::string& name);
+
+// Opens (OPEN_EXISTING) or creates, emptying an existing file (CREATE_ALWAYS), the file
+// Name; INVALID_HANDLE_VALUE on failure. A folder cannot be opened. ShareMode 0 holds an
+// exclusive lock on the file for the handle's life and fails at once when another
+// handle holds the file; any other share mode holds a shared lock. An existing file is
+// emptied only once the lock is held.
+FileHandle CreateFileA(const std::string& name, uint32_t desired_access, uint32_t share_mode,
+                       uint32_t creation_disposition, uint32_t flags_and_attributes);
+
+// One read or write of up to Count bytes at the handle's position; Done is what moved.
+// False on failure (Done 0), e.g. a negative count or a handle opened without that access.
+bool ReadFile(FileHandle handle, void* buffer, int32_t count, int32_t& done);
+bool WriteFile(FileHandle handle, const void* buffer, int32_t count, int32_t& done);
+
+// Moves the position and returns it, or INVALID_SET_FILE_POINTER (position unchanged)
+// when the move fails or would leave 0..2^31-1.
+uint32_t SetFilePointer(FileHandle handle, int32_t distance, uint32_t move_method);
+
+// Cuts or extends the file to the current position.
+bool SetEndOfFile(FileHandle handle);
+// Writes the system's buffers for the file to disk; false on a handle without write access.
+bool FlushFileBuffers(FileHandle handle);
+bool CloseHandle(FileHandle handle);
+
+// Win32 form: the directory's length when it fits in BufferLength bytes with its
+// terminating zero (copied into Buffer), else the size needed, terminator included;
+// 0 on failure.
+uint32_t GetCurrentDirectoryA(uint32_t buffer_length, char* buffer);
+
+}  // namespace foot::platform

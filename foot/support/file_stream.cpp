@@ -1,0 +1,120 @@
+#include "foot/support/file_stream.h"
+
+#include "foot/support/exception.h"
+
+namespace foot {
+
+namespace {
+
+uint32_t HandleOrZero(platform::FileHandle handle) {
+  return handle == platform::INVALID_HANDLE_VALUE ? 0 : handle;
+}
+
+}  // namespace
+
+bool FilePresent(const std::string& name) {
+  const uint32_t attributes = platform::GetFileAttributesA(name);
+  return attributes != platform::INVALID_FILE_ATTRIBUTES &&
+         (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+uint32_t OpenFileHandle(const std::string& name, uint32_t access, uint32_t share_mode,
+                        uint32_t flags, uint32_t attributes) {
+  return HandleOrZero(
+      platform::CreateFileA(name, access, share_mode, platform::OPEN_EXISTING, flags | attributes));
+}
+
+uint32_t CreateFileHandle(const std::string& name, uint32_t access, uint32_t share_mode,
+                          uint32_t flags, uint32_t attributes) {
+  return HandleOrZero(
+      platform::CreateFileA(name, access, share_mode, platform::CREATE_ALWAYS, flags | attributes));
+}
+
+int32_t ReadFileBytes(uint32_t handle, void* buffer, int32_t count) {
+  int32_t done = 0;
+  return platform::ReadFile(handle, buffer, count, done) ? done : 0;
+}
+
+int32_t WriteFileBytes(uint32_t handle, const void* buffer, int32_t count) {
+  int32_t done = 0;
+  return platform::WriteFile(handle, buffer, count, done) ? done : 0;
+}
+
+uint32_t SetFilePosition(uint32_t handle, int32_t distance, uint32_t origin) {
+  return platform::SetFilePointer(handle, distance, origin);
+}
+
+bool CloseFileHandle(uint32_t handle) {
+  return platform::CloseHandle(handle);
+}
+
+TAFileStream::TAFileStream(const std::string& file_name, uint32_t access, uint32_t share_mode,
+                           uint32_t flags, uint32_t attributes)
+    : FileName(file_name) {
+  const uint32_t system_access = access & ~AccessTruncate;
+  Handle = FilePresent(FileName)
+               ? OpenFileHandle(FileName, system_access, share_mode, flags, attributes)
+               : CreateFileHandle(FileName, system_access, share_mode, flags, attributes);
+  if (Handle == 0) {
+    try {
+      Fail("Cannot create stream for file ", "TAFileStream.Create");
+    } catch (Exception& e) {
+      // The stream is gone once the constructor is left; the logged entry named it.
+      e.Raiser = nullptr;
+      throw;
+    }
+  }
+  if ((access & AccessTruncate) != 0) {
+    try {
+      SetSize(0);
+    } catch (Exception& e) {
+      CloseFileHandle(Handle);
+      e.Raiser = nullptr;
+      throw;
+    }
+  }
+}
+
+TAFileStream::~TAFileStream() {
+  Flush();
+  if (Handle != 0) CloseFileHandle(Handle);
+}
+
+void TAFileStream::Fail(const char* what, const char* location) const {
+  RaiseError(what + ("\"" + FileName + "\"."), location, this, false);
+}
+
+void TAFileStream::SetSize(int32_t new_size) {
+  SetFilePosition(Handle, new_size, platform::FILE_BEGIN);
+  if (!platform::SetEndOfFile(Handle)) {
+    Fail("Cannot setsize stream for file ", "TAFileStream.SetSize");
+  }
+}
+
+void TAFileStream::ReadBuffer(void* buffer, int32_t count) {
+  if (count == 0) return;
+  if (ReadFileBytes(Handle, buffer, count) != count) {
+    Fail("Cannot readbuffer from stream for file ", "TAFileStream.ReadBuffer");
+  }
+}
+
+void TAFileStream::WriteBuffer(const void* buffer, int32_t count) {
+  if (count == 0) return;
+  if (WriteFileBytes(Handle, buffer, count) != count) {
+    Fail("Cannot writebuffer to stream for file ", "TAFileStream.WriteBuffer");
+  }
+}
+
+int32_t TAFileStream::Write(const void* buffer, int32_t count) {
+  return WriteFileBytes(Handle, buffer, count);
+}
+
+int32_t TAFileStream::Seek(int32_t offset, uint32_t origin) {
+  return static_cast<int32_t>(SetFilePosition(Handle, offset, origin));
+}
+
+void TAFileStream::Flush() {
+  platform::FlushFileBuffers(Handle);
+}
+
+}  // namespace foot

@@ -1,0 +1,70 @@
+// The support library's file stream and the raw file routines it is built on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foot/platform/file_handle.h"
+#include "foot/support/object.h"
+
+namespace foot {
+
+// Bit 0 of a stream's access word: empty the file right after opening it. It is the
+// library's own and never reaches the system.
+inline constexpr uint32_t AccessTruncate = 1;
+
+// The values the library's readers and writers open their streams with.
+inline constexpr uint32_t ReadAccess = platform::GENERIC_READ;
+inline constexpr uint32_t WriteAccess = platform::GENERIC_WRITE | AccessTruncate;
+inline constexpr uint32_t NoSharing = 0;
+inline constexpr uint32_t SequentialScan = platform::FILE_FLAG_SEQUENTIAL_SCAN;
+inline constexpr uint32_t NormalAttributes = platform::FILE_ATTRIBUTE_NORMAL;
+
+// False when there is nothing of that name, or when it is a folder.
+bool FilePresent(const std::string& name);
+// A handle for an existing file, or for a new or emptied one; 0 on failure.
+uint32_t OpenFileHandle(const std::string& name, uint32_t access, uint32_t share_mode,
+                        uint32_t flags, uint32_t attributes);
+uint32_t CreateFileHandle(const std::string& name, uint32_t access, uint32_t share_mode,
+                          uint32_t flags, uint32_t attributes);
+// The bytes moved, which may be fewer than Count; 0 on failure.
+int32_t ReadFileBytes(uint32_t handle, void* buffer, int32_t count);
+int32_t WriteFileBytes(uint32_t handle, const void* buffer, int32_t count);
+// The new position, or 0xFFFFFFFF on failure.
+uint32_t SetFilePosition(uint32_t handle, int32_t distance, uint32_t origin);
+bool CloseFileHandle(uint32_t handle);
+
+// Owns one file handle. Every failure it detects raises the library's Exception with
+// the file's name as passed to the constructor.
+class TAFileStream : public TObject {
+ public:
+  // Opens FileName when it is present, else creates it; raises "Cannot create stream
+  // for file ..." when neither gives a handle. With AccessTruncate the file is emptied.
+  TAFileStream(const std::string& file_name, uint32_t access, uint32_t share_mode, uint32_t flags,
+               uint32_t attributes);
+  // Flushes and closes the file.
+  ~TAFileStream() override;
+  TAFileStream(const TAFileStream&) = delete;
+  TAFileStream& operator=(const TAFileStream&) = delete;
+  const char* ClassName() const override { return "TAFileStream"; }
+
+  // Sets the file's length and leaves the position there.
+  void SetSize(int32_t new_size);
+  // Moves exactly Count bytes or raises; a count of 0 does nothing at all.
+  void ReadBuffer(void* buffer, int32_t count);
+  void WriteBuffer(const void* buffer, int32_t count);
+  // Writes without any check: the bytes written, 0 on failure.
+  int32_t Write(const void* buffer, int32_t count);
+  // The new position, or -1 when the move is refused; raises nothing.
+  int32_t Seek(int32_t offset, uint32_t origin);
+  // Asks the system to write the file's buffers to disk; the outcome is ignored.
+  void Flush();
+
+  uint32_t Handle = 0;
+  std::string FileName;
+
+ private:
+  [[noreturn]] void Fail(const char* what, const char* location) const;
+};
+
+}  // namespace foot

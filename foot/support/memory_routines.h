@@ -1,0 +1,17 @@
+// Raw memory routines. The destination comes first; a count of 0 or less touches no
+// memory.
+#pragma once
+
+#include <cstdint>
+
+namespace foot {
+
+// Copies Count 32-bit words. Overlapping blocks are copied as if through a buffer.
+void MoveLongs(void* dest, const void* source, int32_t count);
+// Copies Count bytes. Overlapping blocks are copied as if through a buffer.
+void MoveBytes(void* dest, const void* source, int32_t count);
+void FillBytes(void* dest, uint8_t value, int32_t count);
+// True when the Count bytes at A equal those at B; true for a count of 0.
+bool SameBytes(const void* a, const void* b, int32_t count);
+
+}  // namespace foot
