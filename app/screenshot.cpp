@@ -4,6 +4,7 @@
 // started there; the open dialog is answered with FACE, then MASK.
 #include <QApplication>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
 #include <cstdlib>

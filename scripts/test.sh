@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen  # the window tests need no display
 root=$PWD
 build() {  # build NAME CMAKE-ARGS...
   local name=$1
@@ -22,12 +23,12 @@ run_tests() {  # run_tests NAME CTEST-ARGS...
   ctest --test-dir "build/$name" --output-on-failure -j "$jobs" "$@"
 }
 
-build plain -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOOT_BUILD_APP=ON
 run_tests plain
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-build sanitize -DCMAKE_BUILD_TYPE=Debug -DFOOT_SANITIZE=address,undefined
+build sanitize -DCMAKE_BUILD_TYPE=Debug -DFOOT_SANITIZE=address,undefined -DFOOT_BUILD_APP=ON
 run_tests sanitize
 
 echo "== fuzz: file readers and mask import (FUZZ_SECONDS=${FUZZ_SECONDS:-60} each)"
@@ -44,6 +45,9 @@ if setarch "$(uname -m)" -R true 2> /dev/null; then no_aslr=(setarch "$(uname -m
 echo "== tests: tsan (locks, registry, guarded lists)"
 "${no_aslr[@]}" ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
   -R '^(Locks|ThreadRegistry|GuardedList|RegistryReport|LockStress)[./]'
+
+echo "== desktop entry"
+desktop-file-validate app/footprep.desktop && echo "app/footprep.desktop is valid"
 
 echo "== consumer of the installed package"
 rm -rf build/install build/consumer

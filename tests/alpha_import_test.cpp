@@ -5,6 +5,7 @@
 #include "bitmap_builder.h"
 #include "foot/image/alpha_import.h"
 #include "foot/image/foot_object.h"
+#include "foot/support/exception.h"
 #include "image_file_fixture.h"
 
 namespace foot {
@@ -212,7 +213,7 @@ TEST_F(AlphaImportTest, RefusedAndShortMasksChangeNoAlpha) {
     test::WriteFile(file, c.bytes);
     const auto pixels = test::CountingBytes(32, 30);
     auto image = test::MakeImage(4, 2, pixels);
-    EXPECT_FALSE(image->ImportAlpha(file, asBlue, false));
+    EXPECT_THROW(image->ImportAlpha(file, asBlue, false), Exception);
     EXPECT_EQ(PixelsOf(*image), pixels);
     EXPECT_EQ(test::TakeLog(),
               RefusalEntry("Cannot read mask file \"" + file + "\": " + c.reason + ".",
@@ -224,7 +225,7 @@ TEST_F(AlphaImportTest, MaskShorterThanItsHeadersGivesTheStreamError) {
   const std::string file = dir_.File("tiny.bmp");
   test::WriteFile(file, std::vector<uint8_t>(20, 0));
   auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
-  EXPECT_FALSE(image->ImportAlpha(file, asBlue, false));
+  EXPECT_THROW(image->ImportAlpha(file, asBlue, false), Exception);
   EXPECT_EQ(PixelsOf(*image), (std::vector<uint8_t>{1, 2, 3, 4}));
   EXPECT_EQ(test::TakeLog(), StreamEntry("Cannot readbuffer from stream for file \"" + file + "\".",
                                          "TAFileStream.ReadBuffer"));

@@ -193,10 +193,10 @@ TEST_F(BmpTest, SavingOverALongerFileLeavesTheNewLength) {
   EXPECT_EQ(fs::file_size(file), 70u);
 }
 
-TEST_F(BmpTest, SavingIntoAMissingFolderGivesFalse) {
+TEST_F(BmpTest, SavingIntoAMissingFolderRaisesTheStreamError) {
   auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
   const std::string file = dir_.File("Output\\foot.bmp");
-  EXPECT_FALSE(image->SaveToFile(file));
+  EXPECT_THROW(image->SaveToFile(file), Exception);
   EXPECT_EQ(test::TakeLog(),
             StreamEntry("Cannot create stream for file \"" + file + "\".", "TAFileStream.Create"));
 }
@@ -241,7 +241,7 @@ TEST_F(BmpTest, RefusesWhatItCannotRepresent) {
     const std::string file = dir_.File("bad.bmp");
     test::WriteFile(file, c.bytes);
     auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
-    EXPECT_FALSE(image->LoadFromFile(file));
+    EXPECT_THROW(image->LoadFromFile(file), Exception);
     ExpectFreshEmptyRecord(*image);
     EXPECT_EQ(test::TakeLog(),
               RefusalEntry("Cannot read bitmap file \"" + file + "\": " + c.reason + ".",
@@ -271,18 +271,18 @@ TEST_F(BmpTest, FileShorterThanItsHeadersGivesTheStreamError) {
   const std::string file = dir_.File("short.bmp");
   test::WriteFile(file, std::vector<uint8_t>(10, 'B'));
   auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
-  EXPECT_FALSE(image->LoadFromFile(file));
+  EXPECT_THROW(image->LoadFromFile(file), Exception);
   ExpectFreshEmptyRecord(*image);
   EXPECT_EQ(test::TakeLog(), StreamEntry("Cannot readbuffer from stream for file \"" + file + "\".",
                                          "TAFileStream.ReadBuffer"));
 }
 
-TEST_F(BmpTest, HeldFileGivesFalseAndAValidImage) {
+TEST_F(BmpTest, HeldFileRaisesAndLeavesAValidImage) {
   const std::string file = dir_.File("held.bmp");
   test::WriteFile(file, BuildBmp({3, 2, false, 24, kPicture24}));
   TAFileStream held(file, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
   auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
-  EXPECT_FALSE(image->LoadFromFile(file));
+  EXPECT_THROW(image->LoadFromFile(file), Exception);
   ExpectFreshEmptyRecord(*image);
   EXPECT_EQ(test::TakeLog(),
             StreamEntry("Cannot create stream for file \"" + file + "\".", "TAFileStream.Create"));
@@ -317,7 +317,7 @@ TEST_F(BmpTest, FailedReloadLeavesTheOtherUsersAnEmptyRecord) {
   ASSERT_TRUE(first.LoadFromFile(file));
   test::WriteFile(file, test::BmpHeaderOnly(3, 2, 8, 64));
   FootManager->ReloadShared = true;
-  EXPECT_FALSE(second.LoadFromFile(file));
+  EXPECT_THROW(second.LoadFromFile(file), Exception);
   test::TakeLog();
   ExpectFreshEmptyRecord(second);
   EXPECT_EQ(first.Data->RefCount, 1);

@@ -4,6 +4,7 @@
 
 #include "bitmap_builder.h"
 #include "foot/image/foot_object.h"
+#include "foot/support/exception.h"
 #include "image_file_fixture.h"
 
 namespace foot {
@@ -56,7 +57,7 @@ TEST_F(FootFileTest, HeaderShorterThan24BytesGivesTheStreamError) {
   const std::string file = dir_.File("short.f");
   test::WriteFile(file, std::vector<uint8_t>(23, 0));
   auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
-  EXPECT_FALSE(image->LoadFromFile(file));
+  EXPECT_THROW(image->LoadFromFile(file), Exception);
   EXPECT_EQ(image->Data->Width, 0);
   EXPECT_EQ(image->Data->Name, "");
   EXPECT_EQ(test::TakeLog(), StreamEntry("Cannot readbuffer from stream for file \"" + file + "\".",
@@ -94,7 +95,7 @@ TEST_F(FootFileTest, RefusesHeadersThatDisagree) {
     const std::string file = dir_.File("bad.f");
     test::WriteFile(file, c.bytes);
     auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
-    EXPECT_FALSE(image->LoadFromFile(file));
+    EXPECT_THROW(image->LoadFromFile(file), Exception);
     EXPECT_EQ(image->Data->Width, 0);
     EXPECT_EQ(image->Data->Bits, nullptr);
     EXPECT_EQ(image->Data->Name, "");

@@ -284,7 +284,7 @@ TEST_F(Window, MissingOutputFolderShowsTheErrorAndKeepsThePreview) {
   const std::vector<uint32_t> after(form_->Image1->Dc()->Bits(),
                                     form_->Image1->Dc()->Bits() + 249 * 241);
   EXPECT_EQ(after, before);
-  EXPECT_TRUE(form_->isVisible() || !form_->isVisible());  // the window is still usable:
+  // The window goes on: with the folder back, the next press works.
   fs::create_directories(work_.Path() / "Output");
   form_->Button1->click();
   EXPECT_EQ(errors_.size(), 1u);

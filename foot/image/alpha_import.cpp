@@ -73,8 +73,8 @@ void AverageToAlpha(uint8_t* bits, const uint8_t* mask, int32_t count, int32_t m
 
 bool TFoot::ImportAlpha(const std::string& file_name, int32_t channel, bool skip_unique) {
   if (!FilePresent(file_name)) return false;
-  // Refusals and stream errors have been logged where they were raised.
-  try {
+  // Refusals and stream errors pass out to the caller, logged where they were raised.
+  {
     TAFileStream stream(file_name, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
     const BmpHeaders headers = ReadBmpHeaders(stream);
     const int64_t mask_height =
@@ -118,10 +118,6 @@ bool TFoot::ImportAlpha(const std::string& file_name, int32_t channel, bool skip
     if (!valid_channel) return false;
     if (plane != nullptr) ChannelTo<1, 4, 3>(Data->Bits, plane.get(), width * height, 0);
     return true;
-  } catch (const Exception&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
   }
 }
 

@@ -1,6 +1,4 @@
 // Loading and saving by the file name's extension.
-#include <new>
-
 #include "foot/image/foot_object.h"
 #include "foot/support/exception.h"
 #include "foot/support/file_stream.h"
@@ -26,29 +24,20 @@ bool TFoot::LoadFromFile(const std::string& file_name) {
   if (!FilePresent(file_name)) return false;
   const FileKind kind = KindOf(file_name);
   if (kind == FileKind::Unknown) return false;
-  // Refusals and stream errors have been logged where they were raised.
-  try {
-    return kind == FileKind::Bmp ? ReadBmp(file_name, *this) : ReadFootFile(file_name, *this);
-  } catch (const Exception&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  // Refusals and stream errors pass out to the caller, logged where they were raised.
+  return kind == FileKind::Bmp ? ReadBmp(file_name, *this) : ReadFootFile(file_name, *this);
 }
 
 bool TFoot::SaveToFile(const std::string& file_name) {
   const FileKind kind = KindOf(file_name);
   if (kind == FileKind::Unknown) return false;
-  try {
-    if (kind == FileKind::Bmp) {
-      WriteBmp(file_name, *this);
-    } else {
-      WriteFootFile(file_name, *this);
-    }
-    return true;
-  } catch (const Exception&) {
-    return false;
+  // Stream errors pass out to the caller.
+  if (kind == FileKind::Bmp) {
+    WriteBmp(file_name, *this);
+  } else {
+    WriteFootFile(file_name, *this);
   }
+  return true;
 }
 
 }  // namespace foot
