@@ -2,6 +2,7 @@
 #include "fuzz_support.h"
 
 #include "foot/image/foot_manager.h"
+#include "foot/support/exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace foot;
@@ -11,7 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   {
     TFoot image;
     image.SetSize(2, 3, false);
-    image.LoadFromFile(file);
+    try {
+      image.LoadFromFile(file);
+    } catch (const Exception&) {
+      // A refused file or a stream error: the image must still be valid below.
+    }
     fuzz::CheckImage(image);
   }
   fuzz::CheckRecordCount(records);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foot/image/foot_manager.h"
+#include "foot/support/exception.h"
 
 namespace {
 
@@ -36,7 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         image.Data->Bits[i] = static_cast<uint8_t>(i);
       before.assign(image.Data->Bits, image.Data->Bits + image.Data->ByteSize);
     }
-    const bool imported = image.ImportAlpha(file, channel, false);
+    bool imported = false;
+    try {
+      imported = image.ImportAlpha(file, channel, false);
+    } catch (const Exception&) {
+      // A refused mask or a stream error changes no alpha.
+    }
     fuzz::CheckImage(image);
     // Colour bytes never change, and alpha only on success.
     for (std::size_t i = 0; i < before.size(); ++i) {
