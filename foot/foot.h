@@ -22,9 +22,12 @@
 
 #include "foot/image/blend_kernels.h"
 #include "foot/image/draw_mode.h"
+#include "foot/image/foot_class.h"
 #include "foot/image/foot_data.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"
+#include "foot/image/frame_foot.h"
+#include "foot/image/frame_set.h"
 #include "foot/image/geometry.h"
 #include "foot/image/library_init.h"
 #include "foot/image/mul_table.h"
