@@ -13,8 +13,8 @@
 
 #include "foot/support/exception.h"
 #include "foot/support/failure_report.h"
-#include "foot/support/lock.h"
 #include "foot/support/file_stream.h"
+#include "foot/support/lock.h"
 #include "foot/support/log.h"
 #include "foot/support/memory_routines.h"
 #include "foot/support/number_text.h"
@@ -31,9 +31,12 @@
 
 #include "foot/image/alpha_import.h"
 #include "foot/image/bmp_reader.h"
+#include "foot/image/foot_class.h"
 #include "foot/image/foot_data.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"
+#include "foot/image/frame_foot.h"
+#include "foot/image/frame_set.h"
 #include "foot/image/geometry.h"
 #include "foot/image/library_init.h"
 #include "foot/image/mul_table.h"

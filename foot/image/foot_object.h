@@ -13,6 +13,8 @@
 
 namespace foot {
 
+class TFrameFoot;
+
 class TFoot : public TObject {
  public:
   // A 0 x 0 image on a new unnamed record, registered with FootManager.
@@ -43,6 +45,10 @@ class TFoot : public TObject {
   // the caller's block (to be taken back with SetBits(nullptr) before the record is
   // released). BitmapInfo is not refreshed. Always true; throws like SetSize.
   bool ReplacePixels(uint8_t* bits, int32_t w, int32_t h, bool copy_bits, bool skip_unique);
+  // ReplacePixels with part Index (0 to 8) of the frame set of Frame (see frame_foot.h).
+  // False, changing nothing, when Frame or its set is null, the index is out of range or
+  // the part's size is one no record can hold.
+  bool AssignFramePart(TFrameFoot* frame, int32_t index, bool copy_bits, bool skip_unique);
   // Paints the whole image unscaled at the device context's origin.
   void Paint(platform::DeviceContext* dc, uint32_t rop);
   // Clips the area R of this image painted at device point P; false when nothing is left.

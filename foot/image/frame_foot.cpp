@@ -1,0 +1,119 @@
+#include "foot/image/frame_foot.h"
+
+#include <memory>
+
+#include "foot/image/draw_clip.h"
+#include "foot/image/draw_mode.h"
+#include "foot/image/foot_manager.h"
+#include "foot/image/geometry.h"
+
+namespace foot {
+
+namespace {
+
+// A - B kept inside the 32-bit range: the part sizes are not checked against each other,
+// and a rectangle edge past the range clips the same as one at its end.
+int32_t Sub(int32_t a, int32_t b) {
+  return Narrow(int64_t{a} - int64_t{b});
+}
+
+// How one part is placed: Draw at the top-left corner, DrawAt a point (the rectangle's
+// Left and Top), or DrawInRect.
+enum class Placing { kCorner, kAt, kInRect };
+
+struct FrameStep {
+  int32_t Index;
+  Placing How;
+  TRect Place;
+  uint32_t Mode;
+};
+
+// Takes a borrowed part block back from the temporary image on every way out, so that
+// freeing it never frees a part of the frame set.
+class BorrowedPart {
+ public:
+  explicit BorrowedPart(TFoot& window) : window_(window) {}
+  ~BorrowedPart() { window_.SetBits(nullptr); }
+  BorrowedPart(const BorrowedPart&) = delete;
+  BorrowedPart& operator=(const BorrowedPart&) = delete;
+
+ private:
+  TFoot& window_;
+};
+
+}  // namespace
+
+bool TFoot::AssignFramePart(TFrameFoot* frame, int32_t index, bool copy_bits, bool skip_unique) {
+  if (frame == nullptr || frame->Frame == nullptr) return false;
+  // The part arrays hold nine entries; any other index would read past them.
+  if (index < 0 || index >= FramePartCount) return false;
+  const TFootFrameData& set = *frame->Frame;
+  const auto part = static_cast<std::size_t>(index);
+  // A size no record can hold (negative, or too many bytes) is refused before anything
+  // changes.
+  TFootData probe;
+  if (!SetDataSize(probe, set.Width[part], set.Height[part])) return false;
+  return ReplacePixels(set.Bits[part], set.Width[part], set.Height[part], copy_bits, skip_unique);
+}
+
+TFrameFoot::~TFrameFoot() {
+  if (FootManager != nullptr) FootManager->ReleaseData(Frame, KindFrameData);
+}
+
+void TFrameFoot::SetFrame(TFootFrameData* set) {
+  if (set != nullptr) ++set->RefCount;  // first, so that setting the same set keeps it
+  TFootFrameData* old = Frame;
+  Frame = set;
+  FootManager->ReleaseData(old, KindFrameData);
+}
+
+void TFrameFoot::RebuildFrame() {
+  const int32_t iw = Data->Width;
+  const int32_t ih = Data->Height;
+  if (iw == 0 || ih == 0 || Frame == nullptr) return;
+  const auto w = [this](int part) { return Frame->Width[part]; };
+  const auto h = [this](int part) { return Frame->Height[part]; };
+  const uint32_t m = FillCentre ? dmBlend : dmCopy;
+  const TRect centre = FillCentre
+                           ? MakeRect(0, 0, iw, ih)
+                           : MakeRect(w(FrameTopLeft), h(FrameTopLeft),
+                                      Sub(iw, w(FrameBottomRight)), Sub(ih, h(FrameBottomRight)));
+  // In drawing order: the centre under everything, the corners under the edges.
+  const FrameStep steps[] = {
+      {FrameCentre, Placing::kInRect, centre, dmCopy | dfTile},
+      {FrameTopLeft, Placing::kCorner, TRect{}, m},
+      {FrameTopRight, Placing::kAt, MakeRect(Sub(iw, w(FrameTopRight)), 0, 0, 0), m},
+      {FrameBottomLeft, Placing::kAt, MakeRect(0, Sub(ih, h(FrameBottomLeft)), 0, 0), m},
+      {FrameBottomRight, Placing::kAt,
+       MakeRect(Sub(iw, w(FrameBottomRight)), Sub(ih, h(FrameBottomRight)), 0, 0), m},
+      {FrameLeft, Placing::kInRect,
+       MakeRect(0, h(FrameTopLeft), w(FrameLeft), Sub(ih, h(FrameBottomLeft))), m | dfTile},
+      {FrameRight, Placing::kInRect,
+       MakeRect(Sub(iw, w(FrameRight)), h(FrameTopRight), iw, Sub(ih, h(FrameBottomRight))),
+       m | dfTile},
+      {FrameTop, Placing::kInRect,
+       MakeRect(w(FrameTopLeft), 0, Sub(iw, w(FrameTopRight)), h(FrameTop)), m | dfTile},
+      {FrameBottom, Placing::kInRect,
+       MakeRect(w(FrameBottomLeft), Sub(ih, h(FrameBottom)), Sub(iw, w(FrameBottomRight)), ih),
+       m | dfTile},
+  };
+  // A window onto one part at a time: it borrows the part's block, never copies it.
+  const auto window = std::make_unique<TFoot>();
+  for (const FrameStep& step : steps) {
+    if (!window->AssignFramePart(this, step.Index, false, true)) continue;
+    const BorrowedPart borrowed(*window);
+    switch (step.How) {
+      case Placing::kCorner:
+        window->Draw(this, 255, step.Mode, false);
+        break;
+      case Placing::kAt:
+        window->DrawAt(this, MakePoint(step.Place.Left, step.Place.Top), 255, step.Mode, false);
+        break;
+      case Placing::kInRect:
+        window->DrawInRect(this, step.Place, 255, step.Mode, false);
+        break;
+    }
+  }
+}
+
+}  // namespace foot
