@@ -23,14 +23,13 @@
 #include "foot/support/pointer_list.h"
 #include "foot/support/registry_report.h"
 #include "foot/support/sections.h"
+#include "foot/support/text_routines.h"
 #include "foot/support/thread_manager.h"
 
-#include "foot/image/blend_kernels.h"
-#include "foot/image/draw_mode.h"
-#include "foot/support/text_routines.h"
-
 #include "foot/image/alpha_import.h"
+#include "foot/image/blend_kernels.h"
 #include "foot/image/bmp_reader.h"
+#include "foot/image/draw_mode.h"
 #include "foot/image/foot_class.h"
 #include "foot/image/foot_data.h"
 #include "foot/image/foot_manager.h"

@@ -57,12 +57,12 @@ cmake --build build/consumer
 ./build/consumer/foot_demo > /dev/null
 echo "consumer built against the installed package and ran"
 
-echo "== benchmarks build and a short run at the small size"
-build bench -DCMAKE_BUILD_TYPE=Release -DFOOT_BUILD_TESTS=OFF -DFOOT_BUILD_BENCH=ON
+echo "== benchmarks and examples build, a short run at the small size"
+build bench -DCMAKE_BUILD_TYPE=Release -DFOOT_BUILD_TESTS=OFF -DFOOT_BUILD_BENCH=ON \
+  -DFOOT_BUILD_EXAMPLES=ON
 ./build/bench/bench/blend_bench --benchmark_filter='/256$' --benchmark_min_time=0.01 > /dev/null
 echo "blend_bench ran"
 
 echo "== example: the frame picture of the README"
-build examples -DCMAKE_BUILD_TYPE=Release -DFOOT_BUILD_TESTS=OFF -DFOOT_BUILD_EXAMPLES=ON
-./build/examples/examples/frame_picture build/examples/frame_picture.ppm
+./build/bench/examples/frame_picture build/bench/frame_picture.ppm
 echo "frame_picture ran"
