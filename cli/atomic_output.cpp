@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 #include "cli_error.h"
@@ -15,16 +16,15 @@ namespace foot::cli {
 
 namespace {
 
-// The process's file-creation mask, read once. umask can only be read by setting it; the
-// short window with 0 is harmless here, because every file this program creates gets an
-// explicit mode.
+// The process's file-creation mask. It can only be read by setting it; the lock keeps two
+// threads from reading each other's 0, and the short time with 0 is harmless because
+// every file this program creates gets an explicit mode.
 mode_t ProcessUmask() {
-  static const mode_t mask = [] {
-    const mode_t old = ::umask(0);
-    ::umask(old);
-    return old;
-  }();
-  return mask;
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  const mode_t old = ::umask(0);
+  ::umask(old);
+  return old;
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& target, int error) {
