@@ -49,6 +49,11 @@ echo "== tests: tsan (locks, registry, guarded lists)"
 echo "== desktop entry"
 desktop-file-validate app/footprep.desktop && echo "app/footprep.desktop is valid"
 
+echo "== foot's man page"
+warnings=$(groff -man -Tutf8 -ww -z cli/foot.1 2>&1)
+[ -z "$warnings" ] || { echo "$warnings"; exit 1; }
+echo "cli/foot.1 formats without warnings"
+
 echo "== consumer of the installed package"
 rm -rf build/install build/consumer
 cmake --install build/plain --prefix "$root/build/install" > /dev/null
