@@ -93,7 +93,8 @@ void SaveImage(const TFoot& image, const std::string& file_name) {
   if (format == ImageFormat::Png) {
     WritePng(output.File(), file_name, image.Data->Bits, image.Data->Width, image.Data->Height);
   } else {
-    std::lock_guard lock(LibraryMutex());
+    // The writers need no lock: they read the image's own record and write through a
+    // stream of their own; the log they may write to has a lock of its own.
     if (format == ImageFormat::Bmp) {
       TFoot::WriteBmp(output.TempName(), image);
     } else {

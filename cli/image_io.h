@@ -2,9 +2,10 @@
 // the library serialised on one lock, outputs written atomically.
 //
 // The library's pixel store (FootManager) keeps its lists without a lock, so every call
-// that makes, frees, loads, saves, resizes or draws an image holds LibraryMutex. What
-// runs without it works only on the pixels of an image's own record: with sharing by
-// name off, a record with one user is reached by no other thread.
+// that makes, frees, loads, resizes, copies or draws an image holds LibraryMutex. What
+// runs without it works only on an image's own record (pixel edits, PNG coding, the BMP
+// and ".f" writers, which touch nothing of the store): with sharing by name off, a
+// record with one user is reached by no other thread.
 #pragma once
 
 #include <cstdint>
