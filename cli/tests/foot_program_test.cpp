@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 using foot::test::ReadFile;
 using foot::test::TempDir;
 using foot::test::WriteFile;
-using test::DemoFile;
 using test::RunFoot;
 using test::RunResult;
 
@@ -60,8 +59,18 @@ std::vector<std::string> SortedLines(const std::string& text) {
 
 class FootProgram : public ::testing::Test {
  protected:
+  // Each test reads copies of the demo's files: the library opens a file for reading
+  // exclusively, so programs of tests that run at once must not share one.
+  void SetUp() override {
+    for (const char* name : {"face.bmp", "mask.bmp", "Skin/bk.bmp"}) {
+      fs::create_directories(fs::path(inputs_.File(name)).parent_path());
+      fs::copy_file(test::DemoFile(name), inputs_.File(name));
+    }
+  }
+  std::string DemoFile(const std::string& name) const { return inputs_.File(name); }
   std::string Dir() const { return work_.Path().string(); }
   std::string File(const std::string& name) const { return work_.File(name); }
+  TempDir inputs_;
   TempDir work_;
 };
 
