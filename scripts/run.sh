@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The run command: installs what is missing, builds, and starts footprep in demo/ with
-# the demo's face and mask bitmaps at hand. Without a display it says how to get one.
+# the demo's face and mask bitmaps at hand. Without a display it runs foot, the
+# command-line twin, on the demo's files and says where the results went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,15 +12,31 @@ cmake --build build/plain -j "$(nproc)"
 mkdir -p demo/Output
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # No display: the tool's job from the command line instead, on the demo's files.
+  cd demo
+  foot=$root/build/plain/cli/foot
+  "$foot" compose face.bmp mask.bmp -o Output/foot.f --background Skin/bk.bmp \
+    --preview Output/preview.png
+  "$foot" convert Output/foot.f Output/foot.png
+  "$foot" info Output/foot.f Output/foot.png Output/preview.png
   cat <<MSG
-footprep is built, but there is no display to open its window on (neither DISPLAY nor
-WAYLAND_DISPLAY is set). Run it under a virtual X server instead:
+
+There is no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so foot, the
+command-line twin of footprep, did the "Output" job on demo/face.bmp and demo/mask.bmp
+(average channel):
+
+  the foot:     $root/demo/Output/foot.f
+  as a PNG:     $root/demo/Output/foot.png
+  the preview:  $root/demo/Output/preview.png   (the foot over demo/Skin/bk.bmp at 10, 10)
+
+See 'build/plain/cli/foot --help' for more. To open footprep's window instead, run it
+under a virtual X server:
 
   xvfb-run -a bash scripts/run.sh        # xvfb-run comes with Debian's xvfb package
 
 or log in to a desktop session and run this command again.
 MSG
-  exit 1
+  exit 0
 fi
 
 echo "Starting footprep in $root/demo: press \"Face\" and pick demo/face.bmp, \"Mask\" and"

@@ -4,9 +4,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libbenchmark-dev libpixman-1-dev libstb-dev
+  libgtest-dev libbenchmark-dev libpixman-1-dev libstb-dev libspng-dev
   clang-14 libclang-rt-14-dev
-  qt6-base-dev xvfb xauth fonts-dejavu-core desktop-file-utils python3
+  qt6-base-dev xvfb xauth fonts-dejavu-core desktop-file-utils python3 groff-base
 )
 
 missing=()

@@ -42,12 +42,17 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build tsan -DCMAKE_BUILD_TYPE=Debug -DFOOT_SANITIZE=thread
 no_aslr=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
-echo "== tests: tsan (locks, registry, guarded lists)"
+echo "== tests: tsan (locks, registry, guarded lists, foot's batch work)"
 "${no_aslr[@]}" ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^(Locks|ThreadRegistry|GuardedList|RegistryReport|LockStress)[./]'
+  -R '^(Locks|ThreadRegistry|GuardedList|RegistryReport|LockStress)[./]|^FootProgram\.Batch'
 
 echo "== desktop entry"
 desktop-file-validate app/footprep.desktop && echo "app/footprep.desktop is valid"
+
+echo "== foot's man page"
+warnings=$(groff -man -Tutf8 -ww -z cli/foot.1 2>&1)
+[ -z "$warnings" ] || { echo "$warnings"; exit 1; }
+echo "cli/foot.1 formats without warnings"
 
 echo "== consumer of the installed package"
 rm -rf build/install build/consumer

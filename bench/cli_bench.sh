@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Whole-process timings of foot beside ImageMagick on the same files, in one run:
+#  - foot compose on a SIZE x SIZE face and mask (default 4096), to .f, .bmp and .png,
+#    against ImageMagick's CopyOpacity composite to .png and .bmp;
+#  - a batch of COUNT small sprites (default 200, 64 x 64) in one foot process, against
+#    one foot process per sprite (and one ImageMagick process per sprite).
+# Each figure is the best of REPEAT runs (default 3) of wall-clock time, from the page
+# cache. Prints a Markdown table. Usage: bash bench/cli_bench.sh [BUILD-DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/bench}
+size=${SIZE:-4096}
+count=${COUNT:-200}
+repeat=${REPEAT:-3}
+foot=$PWD/$build/cli/foot
+magick=/usr/bin/convert-im6.q16  # the real program; /usr/local/bin/convert may be a wrapper
+[ -x "$foot" ] || { echo "no $foot: build first (see README)"; exit 1; }
+[ -x "$magick" ] || { echo "no $magick: apt-get install imagemagick"; exit 1; }
+
+work=$PWD/build/cli-bench
+mkdir -p "$work"
+if [ ! -f "$work/big/face.bmp" ] || [ "$(stat -c %s "$work/big/face.bmp")" -ne $((54 + size * size * 3)) ]; then
+  python3 bench/make_cli_bench_files.py big "$work/big" "$size"
+fi
+[ -f "$work/sprites/s$(printf %03d $((count - 1)))_mask.bmp" ] ||
+  python3 bench/make_cli_bench_files.py sprites "$work/sprites" "$count" 64
+export XDG_STATE_HOME=$work/state
+cd "$work"
+
+# best NAME COMMAND...: runs the command REPEAT times, keeps the shortest wall time (ns).
+declare -A best
+best() {
+  local name=$1 t0 elapsed min=
+  shift
+  for _ in $(seq "$repeat"); do
+    t0=$(date +%s%N)
+    "$@" > /dev/null
+    elapsed=$(($(date +%s%N) - t0))
+    if [ -z "$min" ] || [ "$elapsed" -lt "$min" ]; then min=$elapsed; fi
+  done
+  best[$name]=$min
+}
+per_file() {  # per_file TOOL FORMAT: one process per sprite
+  local face
+  for face in sprites/s*[0-9].bmp; do
+    local stem=${face%.bmp}
+    if [ "$1" = foot ]; then
+      "$foot" compose "$face" "${stem}_mask.bmp" -o "out/$(basename "$stem").$2"
+    else
+      "$magick" "$face" "${stem}_mask.bmp" -alpha off -compose CopyOpacity -composite \
+        "out/$(basename "$stem").$2"
+    fi
+  done
+}
+
+mkdir -p out
+best foot_f "$foot" compose big/face.bmp big/mask.bmp -o out/big.f
+best foot_bmp "$foot" compose big/face.bmp big/mask.bmp -o out/big.bmp
+best foot_png "$foot" compose big/face.bmp big/mask.bmp -o out/big.png
+best im_png "$magick" big/face.bmp big/mask.bmp -alpha off -compose CopyOpacity -composite out/big_im.png
+best im_bmp "$magick" big/face.bmp big/mask.bmp -alpha off -compose CopyOpacity -composite out/big_im.bmp
+best batch_png "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp' -o out -f png
+best batch_png_j1 "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp' -o out -f png -j 1
+best batch_f "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp' -o out
+best per_file_png per_file foot png
+best per_file_f per_file foot f
+best im_per_file_png per_file im png
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ms() { echo $(($1 / 1000000)); }
+echo "| task | ms | reference | reference ms | ratio |"
+echo "|---|---|---|---|---|"
+row() { echo "| $1 | $(ms "${best[$2]}") | $3 | $(ms "${best[$4]}") | $(ratio "${best[$2]}" "${best[$4]}") |"; }
+row "foot compose ${size}² → .png" foot_png "ImageMagick → .png" im_png
+row "foot compose ${size}² → .bmp" foot_bmp "ImageMagick → .bmp" im_bmp
+row "foot compose ${size}² → .f" foot_f "ImageMagick → .bmp" im_bmp
+row "batch of $count sprites → .png, one process ($(nproc) jobs)" batch_png "foot per sprite → .png" per_file_png
+row "batch of $count sprites → .png, one process, -j 1" batch_png_j1 "foot per sprite → .png" per_file_png
+row "batch of $count sprites → .f, one process" batch_f "foot per sprite → .f" per_file_f
+row "foot per sprite → .png" per_file_png "ImageMagick per sprite → .png" im_per_file_png

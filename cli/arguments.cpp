@@ -1,0 +1,222 @@
+#include "arguments.h"
+
+#include <charconv>
+#include <optional>
+#include <utility>
+
+#include "image_io.h"
+
+namespace foot::cli {
+
+namespace {
+
+[[noreturn]] void Usage(const std::string& message, const std::string& topic) {
+  throw UsageError(message, topic);
+}
+
+struct OptionSpec {
+  char short_name;  // 0 for none
+  const char* long_name;
+  bool takes_value;
+};
+
+constexpr OptionSpec ComposeSpecs[] = {
+    {'c', "channel", true},    {'o', "output", true},   {'f', "format", true}, {'j', "jobs", true},
+    {0, "mask-pattern", true}, {0, "background", true}, {0, "preview", true},  {0, "invert", false},
+    {0, "bleed", false},       {'h', "help", false},
+};
+constexpr OptionSpec InfoSpecs[] = {{'h', "help", false}};
+constexpr OptionSpec ConvertSpecs[] = {{0, "bleed", false}, {'h', "help", false}};
+
+// Options by long name in the order given (a later one wins), and the operands.
+struct Words {
+  std::vector<std::pair<std::string, std::string>> options;
+  std::vector<std::string> operands;
+
+  bool Has(const std::string& name) const {
+    for (const auto& option : options) {
+      if (option.first == name) return true;
+    }
+    return false;
+  }
+  std::optional<std::string> Value(const std::string& name) const {
+    std::optional<std::string> value;
+    for (const auto& option : options) {
+      if (option.first == name) value = option.second;
+    }
+    return value;
+  }
+};
+
+template <std::size_t N>
+Words SplitWords(const std::vector<std::string>& args, std::size_t first,
+                 const OptionSpec (&specs)[N], const std::string& topic) {
+  Words words;
+  for (std::size_t i = first; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--") {
+      words.operands.insert(words.operands.end(), args.begin() + static_cast<long>(i) + 1,
+                            args.end());
+      break;
+    }
+    if (word.size() < 2 || word[0] != '-') {
+      words.operands.push_back(word);
+      continue;
+    }
+    const OptionSpec* spec = nullptr;
+    std::optional<std::string> inline_value;
+    if (word[1] == '-') {
+      const std::size_t equals = word.find('=');
+      const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
+      if (equals != std::string::npos) inline_value = word.substr(equals + 1);
+      for (const OptionSpec& s : specs) {
+        if (name == s.long_name) spec = &s;
+      }
+      if (spec == nullptr) Usage("unknown option '--" + name + "'", topic);
+      if (!spec->takes_value && inline_value)
+        Usage("option '--" + name + "' takes no value", topic);
+    } else {
+      for (const OptionSpec& s : specs) {
+        if (s.short_name != 0 && word[1] == s.short_name) spec = &s;
+      }
+      if (spec == nullptr) Usage("unknown option '" + word.substr(0, 2) + "'", topic);
+      if (word.size() > 2) {
+        if (!spec->takes_value) Usage("option '" + word.substr(0, 2) + "' takes no value", topic);
+        inline_value = word.substr(2);
+      }
+    }
+    std::string value;
+    if (spec->takes_value) {
+      if (inline_value) {
+        value = *inline_value;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        Usage("option '--" + std::string(spec->long_name) + "' needs a value", topic);
+      }
+    }
+    words.options.emplace_back(spec->long_name, value);
+  }
+  return words;
+}
+
+int32_t ParseChannel(const std::string& text) {
+  if (text == "blue") return 0;
+  if (text == "green") return 1;
+  if (text == "red") return 2;
+  if (text == "average") return 3;
+  throw UsageError("invalid channel '" + text + "' (red, green, blue or average)", "compose");
+}
+
+unsigned ParseJobs(const std::string& text) {
+  unsigned jobs = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (error != std::errc() || end != text.data() + text.size() || jobs == 0 || jobs > 1024) {
+    throw UsageError("invalid number of jobs '" + text + "' (1 to 1024)", "compose");
+  }
+  return jobs;
+}
+
+void RequireOutputName(const std::string& name, const std::string& what, const std::string& topic) {
+  if (FormatOf(name) == ImageFormat::Unknown) {
+    throw UsageError(what + " '" + name + "' does not end in .f, .bmp or .png", topic);
+  }
+}
+
+ComposeOptions ParseCompose(const Words& words) {
+  const std::string topic = "compose";
+  ComposeOptions options;
+  if (auto channel = words.Value("channel")) options.channel = ParseChannel(*channel);
+  if (auto jobs = words.Value("jobs")) options.jobs = ParseJobs(*jobs);
+  options.mask_pattern = words.Value("mask-pattern").value_or("");
+  if (words.Has("mask-pattern") && options.mask_pattern.empty())
+    Usage("empty --mask-pattern", topic);
+  options.background = words.Value("background").value_or("");
+  options.preview = words.Value("preview").value_or("");
+  options.invert = words.Has("invert");
+  options.bleed = words.Has("bleed");
+  if (options.background.empty() != options.preview.empty()) {
+    Usage("--background and --preview go together", topic);
+  }
+  if (options.Batch()) {
+    if (words.operands.empty()) Usage("no face files", topic);
+    options.faces = words.operands;
+    options.output = words.Value("output").value_or("Output");
+    if (auto format = words.Value("format")) {
+      std::string ext = (*format)[0] == '.' ? *format : "." + *format;
+      if (FormatOf("x" + ext) == ImageFormat::Unknown || ext.find('.', 1) != std::string::npos) {
+        Usage("invalid format '" + *format + "' (f, bmp or png)", topic);
+      }
+      options.format = ext;
+    }
+    if (!options.preview.empty()) {
+      if (options.preview.find("{stem}") == std::string::npos) {
+        Usage("in batch work --preview is a name pattern with {stem}", topic);
+      }
+      RequireOutputName(options.preview, "preview", "compose");
+    }
+  } else {
+    if (words.operands.size() != 2) {
+      Usage("compose takes FACE and MASK, or several faces with --mask-pattern", topic);
+    }
+    if (words.Has("format")) {
+      Usage("--format is for batch work; the output's extension chooses the format", topic);
+    }
+    options.faces = {words.operands[0]};
+    options.mask = words.operands[1];
+    options.output = words.Value("output").value_or("Output/foot.f");
+    RequireOutputName(options.output, "output", "compose");
+    if (!options.preview.empty()) RequireOutputName(options.preview, "preview", "compose");
+  }
+  return options;
+}
+
+}  // namespace
+
+Command ParseArguments(const std::vector<std::string>& args) {
+  Command command;
+  if (args.empty()) throw UsageError("no command given", "");
+  const std::string& verb = args[0];
+  if (verb == "-h" || verb == "--help") return command;
+  if (verb == "help") {
+    if (args.size() > 1) command.topic = args[1];
+    if (HelpText(command.topic) == HelpText("") && !command.topic.empty()) {
+      throw UsageError("no such command '" + command.topic + "'", "");
+    }
+    return command;
+  }
+  if (verb == "--version") {
+    command.kind = CommandKind::Version;
+    return command;
+  }
+  if (verb == "compose") {
+    const Words words = SplitWords(args, 1, ComposeSpecs, verb);
+    command.topic = verb;
+    if (words.Has("help")) return command;
+    command.kind = CommandKind::Compose;
+    command.compose = ParseCompose(words);
+    return command;
+  }
+  if (verb == "info") {
+    const Words words = SplitWords(args, 1, InfoSpecs, verb);
+    command.topic = verb;
+    if (words.Has("help")) return command;
+    if (words.operands.empty()) throw UsageError("no files", verb);
+    command.kind = CommandKind::Info;
+    command.info.files = words.operands;
+    return command;
+  }
+  if (verb == "convert") {
+    const Words words = SplitWords(args, 1, ConvertSpecs, verb);
+    command.topic = verb;
+    if (words.Has("help")) return command;
+    if (words.operands.size() != 2) throw UsageError("convert takes IN and OUT", verb);
+    command.kind = CommandKind::Convert;
+    command.convert = ConvertOptions{words.operands[0], words.operands[1], words.Has("bleed")};
+    RequireOutputName(command.convert.output, "output", verb);
+    return command;
+  }
+  throw UsageError("unknown command '" + verb + "'", "");
+}
+
+}  // namespace foot::cli

@@ -1,0 +1,60 @@
+// The command line: subcommands, their options and operands, and usage errors.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace foot::cli {
+
+struct ComposeOptions {
+  std::vector<std::string> faces;  // one face unless MaskPattern is set
+  std::string mask;                // the mask of the one face
+  std::string mask_pattern;        // batch work: the mask's name made from each face's
+  int32_t channel = 3;             // 0 blue, 1 green, 2 red, 3 average
+  std::string output;              // a file; for batch work a folder
+  std::string format = ".f";       // extension of the outputs of batch work
+  std::string background;
+  std::string preview;  // a file; for batch work a name pattern within the folder
+  bool invert = false;
+  bool bleed = false;
+  unsigned jobs = 0;  // 0: one per core
+  bool Batch() const { return !mask_pattern.empty(); }
+};
+
+struct InfoOptions {
+  std::vector<std::string> files;
+};
+
+struct ConvertOptions {
+  std::string input;
+  std::string output;
+  bool bleed = false;
+};
+
+enum class CommandKind { Help, Version, Compose, Info, Convert };
+
+struct Command {
+  CommandKind kind = CommandKind::Help;
+  std::string topic;  // the subcommand whose help is asked for; empty for the program's
+  ComposeOptions compose;
+  InfoOptions info;
+  ConvertOptions convert;
+};
+
+// A command line that cannot be run. Topic names the subcommand, for the hint.
+class UsageError : public std::runtime_error {
+ public:
+  UsageError(const std::string& message, std::string topic)
+      : std::runtime_error(message), Topic(std::move(topic)) {}
+  std::string Topic;
+};
+
+// Args are the words after the program's name. Throws UsageError.
+Command ParseArguments(const std::vector<std::string>& args);
+
+// The help of a subcommand ("compose", "info", "convert"), or of the program for "".
+std::string HelpText(const std::string& topic);
+
+}  // namespace foot::cli

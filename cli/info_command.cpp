@@ -1,0 +1,95 @@
+#include "info_command.h"
+
+#include <cstdint>
+#include <exception>
+#include <mutex>
+
+#include "cli_error.h"
+#include "foot/image/bmp_format.h"
+#include "foot/image/file_bytes.h"
+#include "foot/image/foot_object.h"
+#include "foot/support/file_stream.h"
+#include "image_io.h"
+#include "png_codec.h"
+
+namespace foot::cli {
+
+namespace {
+
+std::string Size(int64_t width, int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string DescribeBmp(const std::string& file_name) {
+  std::lock_guard lock(LibraryMutex());
+  TAFileStream stream(file_name, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
+  const BmpHeaders headers = ReadBmpHeaders(stream);
+  const int64_t height = headers.biHeight < 0 ? -int64_t{headers.biHeight} : headers.biHeight;
+  return "BMP " + Size(headers.biWidth, height) + ", " + std::to_string(headers.biBitCount) +
+         "-bit, " + (headers.biHeight < 0 ? "top-down" : "bottom-up");
+}
+
+std::string DescribeFootFile(const std::string& file_name) {
+  constexpr int32_t HeaderSize = 24;
+  uint8_t header[HeaderSize];
+  {
+    std::lock_guard lock(LibraryMutex());
+    TAFileStream stream(file_name, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
+    stream.ReadBuffer(header, HeaderSize);
+  }
+  const char* fields[] = {"width", "height", "pixel count", "byte size", "line size", "slot"};
+  std::string text = "foot " + Size(GetLE32Signed(header), GetLE32Signed(header + 4)) + "; header:";
+  for (int i = 0; i < 6; ++i) {
+    text += std::string(i == 0 ? " " : ", ") + fields[i] + " " +
+            (i == 5 ? std::to_string(GetLE32(header + 4 * i))
+                    : std::to_string(GetLE32Signed(header + 4 * i)));
+  }
+  return text;
+}
+
+std::string DescribePng(const std::string& file_name) {
+  const PngHeader header = ReadPngHeader(file_name);
+  return "PNG " + Size(header.Width, header.Height) + ", " + std::to_string(header.BitDepth) +
+         "-bit " + PngColourTypeName(header.ColourType) + (header.Interlaced ? ", interlaced" : "");
+}
+
+}  // namespace
+
+std::string DescribeImageFile(const std::string& file_name) {
+  RequireInput(file_name);
+  std::string text;
+  switch (FormatOf(file_name)) {
+    case ImageFormat::Bmp:
+      text = DescribeBmp(file_name);
+      break;
+    case ImageFormat::Foot:
+      text = DescribeFootFile(file_name);
+      break;
+    case ImageFormat::Png:
+      text = DescribePng(file_name);
+      break;
+    case ImageFormat::Unknown:
+      break;
+  }
+  // The headers may pass where the whole file does not: the verdict is the loader's.
+  LoadImage(file_name);
+  return text;
+}
+
+int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  for (const std::string& file : options.files) {
+    try {
+      const std::string text = DescribeImageFile(file);
+      out << file << ": " << text << "\n";
+    } catch (...) {
+      // Every failure's message names the file.
+      out << std::flush;
+      err << "foot: " << DescribeFailure(std::current_exception()) << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace foot::cli

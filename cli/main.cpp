@@ -1,0 +1,64 @@
+// foot: the command-line twin of footprep. Parses the command line, starts the library,
+// runs the command, stops the library.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "compose_command.h"
+#include "convert_command.h"
+#include "foot/image/library_init.h"
+#include "image_io.h"
+#include "info_command.h"
+
+namespace {
+
+int Run(const foot::cli::Command& command) {
+  using foot::cli::CommandKind;
+  switch (command.kind) {
+    case CommandKind::Compose:
+      return foot::cli::RunCompose(command.compose, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    case CommandKind::Info:
+      return foot::cli::RunInfo(command.info, std::cout, std::cerr);
+    case CommandKind::Convert:
+      return foot::cli::RunConvert(command.convert, std::cerr);
+    case CommandKind::Help:
+    case CommandKind::Version:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  foot::cli::Command command;
+  try {
+    command = foot::cli::ParseArguments(args);
+  } catch (const foot::cli::UsageError& e) {
+    std::cerr << "foot: " << e.what() << "\nTry 'foot" << (e.Topic.empty() ? "" : " " + e.Topic)
+              << " --help'.\n";
+    return 2;
+  }
+  if (command.kind == foot::cli::CommandKind::Help) {
+    std::cout << foot::cli::HelpText(command.topic);
+    return 0;
+  }
+  if (command.kind == foot::cli::CommandKind::Version) {
+    std::cout << "foot " << FOOT_VERSION << "\n";
+    return 0;
+  }
+  foot::InitLibrary();
+  foot::cli::ConfigureStore();
+  int status = 2;
+  try {
+    status = Run(command);
+  } catch (const foot::cli::UsageError& e) {
+    std::cerr << "foot: " << e.what() << "\nTry 'foot " << e.Topic << " --help'.\n";
+  }
+  foot::DoneLibrary();
+  return status;
+}

@@ -1,0 +1,147 @@
+#include "png_codec.h"
+
+#include <spng.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "cli_error.h"
+#include "foot/image/foot_data.h"
+
+namespace foot::cli {
+
+namespace {
+
+// Ancillary chunks are not used; these limits keep a hostile file from making the
+// decoder hold much memory for them.
+constexpr std::size_t ChunkSizeLimit = 16u << 20;
+constexpr std::size_t ChunkCacheLimit = 64u << 20;
+
+struct ContextDeleter {
+  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using InputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+[[noreturn]] void Refuse(const std::string& file_name, const std::string& reason) {
+  throw CliError("Cannot read png file \"" + file_name + "\": " + reason + ".");
+}
+
+void Check(int rc, const std::string& file_name) {
+  if (rc != 0) Refuse(file_name, spng_strerror(rc));
+}
+
+// Red and blue trade places in each of Count 4-byte pixels, from Source to Dest.
+void SwapRedBlue(uint8_t* dest, const uint8_t* source, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint8_t first = source[4 * i];
+    dest[4 * i] = source[4 * i + 2];
+    dest[4 * i + 1] = source[4 * i + 1];
+    dest[4 * i + 2] = first;
+    dest[4 * i + 3] = source[4 * i + 3];
+  }
+}
+
+// A decoder on an open file, its header read.
+struct Decoder {
+  InputFile file;
+  Context ctx;
+  spng_ihdr ihdr{};
+};
+
+Decoder OpenDecoder(const std::string& file_name) {
+  Decoder decoder;
+  decoder.file.reset(std::fopen(file_name.c_str(), "rb"));
+  if (!decoder.file) Refuse(file_name, "cannot open the file");
+  decoder.ctx.reset(spng_ctx_new(0));
+  if (!decoder.ctx) throw std::bad_alloc();
+  Check(spng_set_chunk_limits(decoder.ctx.get(), ChunkSizeLimit, ChunkCacheLimit), file_name);
+  Check(spng_set_png_file(decoder.ctx.get(), decoder.file.get()), file_name);
+  Check(spng_get_ihdr(decoder.ctx.get(), &decoder.ihdr), file_name);
+  return decoder;
+}
+
+}  // namespace
+
+PngHeader ReadPngHeader(const std::string& file_name) {
+  const Decoder decoder = OpenDecoder(file_name);
+  return PngHeader{decoder.ihdr.width, decoder.ihdr.height, decoder.ihdr.bit_depth,
+                   decoder.ihdr.color_type, decoder.ihdr.interlace_method != 0};
+}
+
+void ReadPng(const std::string& file_name, const PixelBlockFor& allocate) {
+  Decoder decoder = OpenDecoder(file_name);
+  // The library's own size rule: W * H * 4 must fit in a signed 32-bit integer.
+  TFootData size;
+  if (decoder.ihdr.width > INT32_MAX || decoder.ihdr.height > INT32_MAX ||
+      !SetDataSize(size, static_cast<int32_t>(decoder.ihdr.width),
+                   static_cast<int32_t>(decoder.ihdr.height))) {
+    Refuse(file_name, "image too large");
+  }
+  std::size_t length = 0;
+  Check(spng_decoded_image_size(decoder.ctx.get(), SPNG_FMT_RGBA8, &length), file_name);
+  if (length != static_cast<std::size_t>(size.ByteSize)) Refuse(file_name, "unexpected size");
+  uint8_t* bits = allocate(size.Width, size.Height);
+  // tRNS becomes alpha; no gamma correction, so the bytes stay as stored.
+  Check(spng_decode_image(decoder.ctx.get(), bits, length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS),
+        file_name);
+  SwapRedBlue(bits, bits, static_cast<std::size_t>(size.PixelCount));
+}
+
+void WritePng(std::FILE* file, const std::string& file_name, const uint8_t* bits, int32_t width,
+              int32_t height) {
+  auto fail = [&](const std::string& reason) {
+    throw CliError("Cannot write png file \"" + file_name + "\": " + reason + ".");
+  };
+  if (width <= 0 || height <= 0) fail("a PNG cannot hold an empty image");
+  Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!ctx) throw std::bad_alloc();
+  spng_ihdr ihdr{};
+  ihdr.width = static_cast<uint32_t>(width);
+  ihdr.height = static_cast<uint32_t>(height);
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  auto check = [&](int rc) {
+    if (rc != 0 && rc != SPNG_EOI) fail(spng_strerror(rc));
+    return rc;
+  };
+  check(spng_set_png_file(ctx.get(), file));
+  check(spng_set_ihdr(ctx.get(), &ihdr));
+  // Row by row, so that only one row is ever held in RGBA order.
+  check(spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
+                          SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
+  const auto line = static_cast<std::size_t>(width) * 4;
+  std::vector<uint8_t> row(line);
+  for (int32_t y = 0; y < height; ++y) {
+    SwapRedBlue(row.data(), bits + static_cast<std::size_t>(y) * line,
+                static_cast<std::size_t>(width));
+    const int rc = check(spng_encode_row(ctx.get(), row.data(), line));
+    if (rc == SPNG_EOI && y != height - 1) fail("the encoder stopped early");
+  }
+}
+
+std::string PngColourTypeName(uint8_t colour_type) {
+  switch (colour_type) {
+    case SPNG_COLOR_TYPE_GRAYSCALE:
+      return "greyscale";
+    case SPNG_COLOR_TYPE_TRUECOLOR:
+      return "RGB";
+    case SPNG_COLOR_TYPE_INDEXED:
+      return "indexed";
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+      return "greyscale with alpha";
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+      return "RGBA";
+    default:
+      return "colour type " + std::to_string(colour_type);
+  }
+}
+
+}  // namespace foot::cli

@@ -1,0 +1,41 @@
+// PNG files through libspng: read as 8-bit blue-green-red-alpha with straight alpha, the
+// layout of the library's images (other colour types and depths are converted), and
+// written as 8-bit RGBA.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace foot::cli {
+
+struct PngHeader {
+  uint32_t Width = 0;
+  uint32_t Height = 0;
+  uint8_t BitDepth = 0;
+  uint8_t ColourType = 0;
+  bool Interlaced = false;
+};
+
+// The header of a PNG file. Throws CliError naming the file and libspng's reason.
+PngHeader ReadPngHeader(const std::string& file_name);
+
+// Gives the block for a Width x Height image, Width * 4 bytes per row, top row first.
+using PixelBlockFor = std::function<uint8_t*(int32_t width, int32_t height)>;
+
+// Decodes a PNG file into the block Allocate gives. An image whose byte count does not
+// fit in a signed 32-bit integer is refused before anything is allocated. Throws CliError
+// naming the file and the reason.
+void ReadPng(const std::string& file_name, const PixelBlockFor& allocate);
+
+// Encodes Width x Height blue-green-red-alpha pixels (Width * 4 bytes per row) as an
+// 8-bit RGBA PNG into File. FileName is for messages. Throws CliError; a PNG cannot
+// hold a 0 x 0 image.
+void WritePng(std::FILE* file, const std::string& file_name, const uint8_t* bits, int32_t width,
+              int32_t height);
+
+// "greyscale", "RGB", "indexed", "greyscale with alpha", "RGBA".
+std::string PngColourTypeName(uint8_t colour_type);
+
+}  // namespace foot::cli

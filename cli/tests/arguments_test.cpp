@@ -1,0 +1,119 @@
+// Command lines that parse, and what they give; the usage errors are run on the program.
+#include "arguments.h"
+
+#include <gtest/gtest.h>
+
+#include "compose_command.h"
+
+namespace foot::cli {
+namespace {
+
+TEST(Arguments, ComposeOneFace) {
+  const Command c =
+      ParseArguments({"compose", "--bleed", "f.bmp", "-cred", "m.bmp", "--output=x/y.PNG",
+                      "--background", "bk.bmp", "--preview", "p.bmp", "--invert"});
+  ASSERT_EQ(c.kind, CommandKind::Compose);
+  EXPECT_EQ(c.compose.faces, std::vector<std::string>{"f.bmp"});
+  EXPECT_EQ(c.compose.mask, "m.bmp");
+  EXPECT_EQ(c.compose.channel, 2);
+  EXPECT_EQ(c.compose.output, "x/y.PNG");
+  EXPECT_EQ(c.compose.background, "bk.bmp");
+  EXPECT_EQ(c.compose.preview, "p.bmp");
+  EXPECT_TRUE(c.compose.invert);
+  EXPECT_TRUE(c.compose.bleed);
+  EXPECT_FALSE(c.compose.Batch());
+  const Command d = ParseArguments({"compose", "f.bmp", "m.bmp"});
+  EXPECT_EQ(d.compose.channel, 3);
+  EXPECT_EQ(d.compose.output, "Output/foot.f");
+  EXPECT_FALSE(d.compose.invert || d.compose.bleed);
+}
+
+TEST(Arguments, ComposeBatch) {
+  const Command c = ParseArguments({"compose", "a/x.bmp", "y.png", "--mask-pattern", "{stem}_m.bmp",
+                                    "-j", "3", "-f", "png", "--", "-z.bmp"});
+  ASSERT_EQ(c.kind, CommandKind::Compose);
+  EXPECT_EQ(c.compose.faces, (std::vector<std::string>{"a/x.bmp", "y.png", "-z.bmp"}));
+  EXPECT_EQ(c.compose.jobs, 3u);
+  EXPECT_EQ(c.compose.format, ".png");
+  EXPECT_EQ(c.compose.output, "Output");
+  const std::vector<ComposeJob> jobs = PlanCompose(c.compose);
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[0].mask, "a/x_m.bmp");
+  EXPECT_EQ(jobs[0].output, "Output/x.png");
+  EXPECT_EQ(jobs[1].mask, "y_m.bmp");
+  EXPECT_EQ(jobs[2].mask, "-z_m.bmp");
+}
+
+TEST(Arguments, PatternPlaceholders) {
+  const struct {
+    const char* pattern;
+    const char* face;
+    bool in_face_folder;
+    const char* expected;
+  } cases[] = {
+      {"{stem}_mask.bmp", "art/hero.bmp", true, "art/hero_mask.bmp"},
+      {"masks/{stem}.png", "art/hero.bmp", true, "masks/hero.png"},
+      {"{dir}/m/{name}", "art/hero.bmp", true, "art/m/hero.bmp"},
+      {"{stem}_mask.bmp", "hero.bmp", true, "hero_mask.bmp"},
+      {"{dir}/{stem}{stem}", "hero.f", true, "./herohero"},
+      {"{stem}_preview.png", "art/hero.bmp", false, "hero_preview.png"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExpandPattern(c.pattern, c.face, c.in_face_folder), c.expected) << c.pattern;
+  }
+}
+
+TEST(Arguments, HelpAndVersion) {
+  const struct {
+    std::vector<std::string> args;
+    CommandKind kind;
+    const char* topic;
+  } cases[] = {
+      {{"--help"}, CommandKind::Help, ""},
+      {{"-h"}, CommandKind::Help, ""},
+      {{"help", "info"}, CommandKind::Help, "info"},
+      {{"compose", "-h"}, CommandKind::Help, "compose"},
+      {{"convert", "a", "--help"}, CommandKind::Help, "convert"},
+      {{"--version"}, CommandKind::Version, ""},
+  };
+  for (const auto& c : cases) {
+    const Command command = ParseArguments(c.args);
+    EXPECT_EQ(command.kind, c.kind) << c.args[0];
+    EXPECT_EQ(command.topic, c.topic) << c.args[0];
+  }
+}
+
+TEST(Arguments, UsageErrorsNameTheirCommand) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+    const char* topic;
+  } cases[] = {
+      {{"compose", "a.bmp", "b.bmp", "-f", "png"},
+       "--format is for batch work; the output's extension chooses the format",
+       "compose"},
+      {{"compose", "a.bmp", "--mask-pattern", "m", "-f", "gif"},
+       "invalid format 'gif' (f, bmp or png)",
+       "compose"},
+      {{"compose", "a.bmp", "--mask-pattern", "m", "--background", "b.bmp", "--preview", "p.png"},
+       "in batch work --preview is a name pattern with {stem}",
+       "compose"},
+      {{"compose", "a.bmp", "b.bmp", "--bleed=yes"}, "option '--bleed' takes no value", "compose"},
+      {{"compose", "a.bmp", "b.bmp", "-jx"}, "invalid number of jobs 'x' (1 to 1024)", "compose"},
+      {{"info", "-x"}, "unknown option '-x'", "info"},
+      {{"convert", "a.bmp", "b.gif"}, "output 'b.gif' does not end in .f, .bmp or .png", "convert"},
+      {{"help", "draw"}, "no such command 'draw'", ""},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseArguments(c.args);
+      ADD_FAILURE() << c.message;
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.Topic, c.topic);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace foot::cli

@@ -1,0 +1,312 @@
+// The built program on files: the window's bytes, refusals that leave outputs alone,
+// batch work against one-by-one work, and usage errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "arguments.h"
+#include "bitmap_builder.h"
+#include "cli_test_support.h"
+#include "foot/foot.h"
+#include "test_support.h"
+
+namespace foot::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using foot::test::ReadFile;
+using foot::test::TempDir;
+using foot::test::WriteFile;
+using test::RunFoot;
+using test::RunResult;
+
+// The bytes the window's "Output" writes for Face and Mask, and the preview it shows,
+// made by the same library steps as its handler.
+struct WindowResult {
+  std::vector<uint8_t> foot_file;
+  std::vector<uint8_t> preview_bmp;
+};
+
+WindowResult WindowOutput(const TempDir& dir, const std::string& face, const std::string& mask,
+                          int32_t channel, const std::string& background) {
+  const bool share = FootManager->ShareByName;
+  FootManager->ShareByName = false;
+  auto temp = std::make_unique<TFoot>();
+  temp->LoadFromFile(face);
+  temp->ImportAlpha(mask, channel, false);
+  temp->SaveToFile(dir.File("window.f"));
+  auto preview = std::make_unique<TFoot>();
+  preview->SetSize(249, 241, false);
+  preview->LoadFromFile(background);
+  temp->DrawAt(preview.get(), MakePoint(10, 10), 255, 71, false);
+  TFoot::WriteBmp(dir.File("window.bmp"), *preview);
+  FootManager->ShareByName = share;
+  return {ReadFile(dir.File("window.f")), ReadFile(dir.File("window.bmp"))};
+}
+
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+class FootProgram : public ::testing::Test {
+ protected:
+  // Each test reads copies of the demo's files: the library opens a file for reading
+  // exclusively, so programs of tests that run at once must not share one.
+  void SetUp() override {
+    for (const char* name : {"face.bmp", "mask.bmp", "Skin/bk.bmp"}) {
+      fs::create_directories(fs::path(inputs_.File(name)).parent_path());
+      fs::copy_file(test::DemoFile(name), inputs_.File(name));
+    }
+  }
+  std::string DemoFile(const std::string& name) const { return inputs_.File(name); }
+  std::string Dir() const { return work_.Path().string(); }
+  std::string File(const std::string& name) const { return work_.File(name); }
+  TempDir inputs_;
+  TempDir work_;
+};
+
+TEST_F(FootProgram, ComposeWritesTheWindowsBytesForEveryChannel) {
+  // A 32-bit mask as well as the demo's 24-bit one.
+  foot::test::BmpSpec mask32{220, 200, true, 32, foot::test::CountingBytes(220 * 200 * 4, 5)};
+  WriteFile(File("mask32.bmp"), foot::test::BuildBmp(mask32));
+  const struct {
+    const char* word;
+    int32_t channel;
+  } channels[] = {{"blue", 0}, {"green", 1}, {"red", 2}, {"average", 3}};
+  for (const std::string& mask : {DemoFile("mask.bmp"), File("mask32.bmp")}) {
+    for (const auto& [word, channel] : channels) {
+      SCOPED_TRACE(mask + " " + word);
+      const WindowResult window =
+          WindowOutput(work_, DemoFile("face.bmp"), mask, channel, DemoFile("Skin/bk.bmp"));
+      const RunResult run =
+          RunFoot({"compose", DemoFile("face.bmp"), mask, "-c", word, "-o", "out.f", "--background",
+                   DemoFile("Skin/bk.bmp"), "--preview", "preview.bmp"},
+                  Dir());
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(ReadFile(File("out.f")), window.foot_file);
+      EXPECT_EQ(ReadFile(File("preview.bmp")), window.preview_bmp);
+    }
+  }
+}
+
+TEST_F(FootProgram, DefaultOutputIsOutputFootFWithTheAverage) {
+  fs::create_directories(work_.Path() / "Output");
+  const WindowResult window =
+      WindowOutput(work_, DemoFile("face.bmp"), DemoFile("mask.bmp"), 3, DemoFile("Skin/bk.bmp"));
+  const RunResult run = RunFoot({"compose", DemoFile("face.bmp"), DemoFile("mask.bmp")}, Dir());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(File("Output/foot.f")), window.foot_file);
+}
+
+TEST_F(FootProgram, FormatsOfTheOutputCarryTheSamePixels) {
+  // The foot as .f, .bmp and .png, each converted back to .f, gives the window's bytes.
+  const WindowResult window =
+      WindowOutput(work_, DemoFile("face.bmp"), DemoFile("mask.bmp"), 2, DemoFile("Skin/bk.bmp"));
+  for (const std::string& ext : std::vector<std::string>{".f", ".bmp", ".png"}) {
+    SCOPED_TRACE(ext);
+    ASSERT_EQ(RunFoot({"compose", DemoFile("face.bmp"), DemoFile("mask.bmp"), "-c", "red", "-o",
+                       "out" + ext},
+                      Dir())
+                  .status,
+              0);
+    const RunResult back = RunFoot({"convert", "out" + ext, "back.f"}, Dir());
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(ReadFile(File("back.f")), window.foot_file);
+  }
+}
+
+// A refused or missing input: exit 1, the library's message, the existing output and the
+// folder as they were.
+TEST_F(FootProgram, RefusedInputLeavesTheOutputAsItWas) {
+  WriteFile(File("face8.bmp"), foot::test::BmpHeaderOnly(220, 200, 8, 220 * 200));
+  WriteFile(File("short.bmp"), foot::test::BmpHeaderOnly(220, 200, 24, 100));
+  WriteFile(File("small_mask.bmp"), test::PatternBmp(10, 10, 1));
+  WriteFile(File("mask16.bmp"), foot::test::BmpHeaderOnly(220, 200, 16, 220 * 200 * 2));
+  WriteFile(File("bad.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0});
+  const std::string face = DemoFile("face.bmp");
+  const std::string mask = DemoFile("mask.bmp");
+  const struct {
+    std::string face, mask, message;
+  } cases[] = {
+      {"face8.bmp", mask, "Cannot read bitmap file \"face8.bmp\": depth of 8 bits not supported."},
+      {"short.bmp", mask,
+       "Cannot read bitmap file \"short.bmp\": file shorter than its header declares."},
+      {face, "mask16.bmp", "Cannot read mask file \"mask16.bmp\": depth of 16 bits not supported."},
+      {face, "small_mask.bmp", "Mask \"small_mask.bmp\" is not the size of the face (220 x 200)."},
+      {"missing.bmp", mask, "Cannot read \"missing.bmp\": no such file."},
+      {face, "missing.bmp", "Cannot read \"missing.bmp\": no such file."},
+      {"face.jpg", mask, "Cannot read \"face.jpg\": not a .bmp, .f or .png file."},
+      {"bad.png", mask, "Cannot read png file \"bad.png\": " /* libspng's reason */},
+  };
+  fs::create_directories(work_.Path() / "out");
+  const std::vector<uint8_t> old_foot = {1, 2, 3};
+  const std::vector<uint8_t> old_preview = {4, 5};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.face + " " + c.mask);
+    WriteFile(File("out/foot.png"), old_foot);
+    WriteFile(File("out/preview.png"), old_preview);
+    const RunResult run = RunFoot({"compose", c.face, c.mask, "-o", "out/foot.png", "--background",
+                                   DemoFile("Skin/bk.bmp"), "--preview", "out/preview.png"},
+                                  Dir());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    if (c.face == "bad.png") {
+      EXPECT_EQ(run.err.rfind("foot: " + c.message, 0), 0u) << run.err;
+    } else {
+      EXPECT_EQ(run.err, "foot: " + c.message + "\n");
+    }
+    EXPECT_EQ(ReadFile(File("out/foot.png")), old_foot);
+    EXPECT_EQ(ReadFile(File("out/preview.png")), old_preview);
+    EXPECT_EQ(test::FilesIn(File("out")), (std::vector<std::string>{"foot.png", "preview.png"}));
+  }
+}
+
+TEST_F(FootProgram, MissingOutputFolderFailsWithoutAFile) {
+  const RunResult run =
+      RunFoot({"compose", DemoFile("face.bmp"), DemoFile("mask.bmp"), "-o", "none/foot.f"}, Dir());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "foot: Cannot write \"none/foot.f\": cannot create a temporary file beside it: No "
+            "such file or directory.\n");
+}
+
+TEST_F(FootProgram, BatchEqualsOneByOne) {
+  // Faces of several sizes with their masks beside them, one mask missing, one refused.
+  const struct {
+    const char* stem;
+    int32_t width, height;
+  } faces[] = {{"a", 1, 1}, {"b", 7, 3}, {"c", 33, 17}, {"d", 64, 64}, {"e", 5, 9}, {"f", 2, 2}};
+  fs::create_directories(work_.Path() / "in");
+  std::vector<std::string> args = {"compose"};
+  uint8_t seed = 0;
+  for (const auto& f : faces) {
+    const std::string stem = f.stem;
+    WriteFile(File("in/" + stem + ".bmp"), test::PatternBmp(f.width, f.height, ++seed));
+    if (stem != "e")
+      WriteFile(File("in/" + stem + "_mask.bmp"), test::PatternBmp(f.width, f.height, ++seed));
+    args.push_back("in/" + stem + ".bmp");
+  }
+  WriteFile(File("in/f_mask.bmp"), foot::test::BmpHeaderOnly(2, 2, 1, 16));
+  const std::vector<std::string> options = {
+      "--mask-pattern", "{stem}_mask.bmp", "-c",           "green",
+      "--invert",       "--bleed",         "--background", DemoFile("Skin/bk.bmp")};
+  args.insert(args.end(), options.begin(), options.end());
+  for (const std::string& format : std::vector<std::string>{"f", "png"}) {
+    SCOPED_TRACE(format);
+    std::vector<std::string> batch = args;
+    for (const std::string& word : std::vector<std::string>{"-o", "batch", "-f", format, "-j", "3",
+                                                            "--preview", "{stem}_preview.bmp"}) {
+      batch.push_back(word);
+    }
+    const RunResult run = RunFoot(batch, Dir());
+    EXPECT_EQ(run.status, 1);
+    // The failures come in the order the threads meet them.
+    EXPECT_EQ(SortedLines(run.err),
+              SortedLines("foot: 2 of 6 files failed\n"
+                          "foot: in/e.bmp: Cannot read \"in/e_mask.bmp\": no such file.\n"
+                          "foot: in/f.bmp: Cannot read mask file \"in/f_mask.bmp\": depth of 1 "
+                          "bits not supported.\n"));
+    EXPECT_EQ(run.err.substr(run.err.rfind("foot: ")), "foot: 2 of 6 files failed\n");
+    std::vector<std::string> expected_files;
+    for (const auto& f : faces) {
+      const std::string stem = f.stem;
+      if (stem == "e" || stem == "f") continue;
+      std::vector<std::string> one = {
+          "compose",          "in/" + stem + ".bmp", "in/" + stem + "_mask.bmp", "-o",
+          "single." + format, "--preview",           "single_preview.bmp"};
+      one.insert(one.end(), options.begin() + 2, options.end());
+      ASSERT_EQ(RunFoot(one, Dir()).status, 0);
+      EXPECT_EQ(ReadFile(File("batch/" + stem + "." + format)), ReadFile(File("single." + format)))
+          << stem;
+      EXPECT_EQ(ReadFile(File("batch/" + stem + "_preview.bmp")),
+                ReadFile(File("single_preview.bmp")))
+          << stem;
+      expected_files.push_back(stem + "." + format);
+      expected_files.push_back(stem + "_preview.bmp");
+    }
+    std::sort(expected_files.begin(), expected_files.end());
+    EXPECT_EQ(test::FilesIn(File("batch")), expected_files);
+    fs::remove_all(work_.Path() / "batch");
+  }
+}
+
+TEST_F(FootProgram, UsageErrorsExitWith2) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, "foot: no command given\nTry 'foot --help'.\n"},
+      {{"draw"}, "foot: unknown command 'draw'\nTry 'foot --help'.\n"},
+      {{"compose", "face.bmp"},
+       "foot: compose takes FACE and MASK, or several faces with --mask-pattern\n"
+       "Try 'foot compose --help'.\n"},
+      {{"compose", "a.bmp", "b.bmp", "-c", "alpha"},
+       "foot: invalid channel 'alpha' (red, green, blue or average)\nTry 'foot compose --help'.\n"},
+      {{"compose", "a.bmp", "b.bmp", "-o", "out.jpg"},
+       "foot: output 'out.jpg' does not end in .f, .bmp or .png\nTry 'foot compose --help'.\n"},
+      {{"compose", "a.bmp", "b.bmp", "--preview", "p.png"},
+       "foot: --background and --preview go together\nTry 'foot compose --help'.\n"},
+      {{"compose", "a.bmp", "--mask-pattern", "m.bmp", "-j", "0"},
+       "foot: invalid number of jobs '0' (1 to 1024)\nTry 'foot compose --help'.\n"},
+      {{"compose", "a/x.bmp", "b/x.bmp", "--mask-pattern", "{stem}_m.bmp"},
+       "foot: two faces would write 'Output/x.f'\nTry 'foot compose --help'.\n"},
+      {{"compose", "a.bmp", "b.bmp", "--frobnicate"},
+       "foot: unknown option '--frobnicate'\nTry 'foot compose --help'.\n"},
+      {{"compose", "a.bmp", "b.bmp", "-o"},
+       "foot: option '--output' needs a value\nTry 'foot compose --help'.\n"},
+      {{"info"}, "foot: no files\nTry 'foot info --help'.\n"},
+      {{"convert", "a.bmp"}, "foot: convert takes IN and OUT\nTry 'foot convert --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const RunResult run = RunFoot(c.args, Dir());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(test::FilesIn(Dir()), std::vector<std::string>{}) << "a usage error writes nothing";
+}
+
+TEST_F(FootProgram, HelpForEachCommand) {
+  for (const std::string& topic : std::vector<std::string>{"", "compose", "info", "convert"}) {
+    std::vector<std::string> args;
+    if (!topic.empty()) args.push_back(topic);
+    args.push_back("--help");
+    const RunResult run = RunFoot(args, Dir());
+    EXPECT_EQ(run.status, 0) << topic;
+    EXPECT_EQ(run.out, HelpText(topic));
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(FootProgram, InfoDescribesEachFormatAndReportsRefusals) {
+  ASSERT_EQ(RunFoot({"compose", DemoFile("face.bmp"), DemoFile("mask.bmp"), "-o", "foot.f"}, Dir())
+                .status,
+            0);
+  ASSERT_EQ(RunFoot({"convert", "foot.f", "foot.png"}, Dir()).status, 0);
+  ASSERT_EQ(RunFoot({"convert", "foot.f", "foot.bmp"}, Dir()).status, 0);
+  WriteFile(File("bad.f"), foot::test::BuildFootFile(2, 2, 5, 16, 8, 0, std::vector<uint8_t>(16)));
+  const RunResult run = RunFoot({"info", "foot.f", "bad.f", "foot.png", "foot.bmp"}, Dir());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "foot.f: foot 220 x 200; header: width 220, height 200, pixel count 44000, byte size "
+            "176000, line size 880, slot 0\n"
+            "foot.png: PNG 220 x 200, 8-bit RGBA\n"
+            "foot.bmp: BMP 220 x 200, 32-bit, top-down\n");
+  EXPECT_EQ(run.err,
+            "foot: Cannot read foot file \"bad.f\": pixel count does not match width and "
+            "height.\n");
+}
+
+}  // namespace
+}  // namespace foot::cli
