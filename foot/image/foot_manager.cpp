@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foot/platform/memory.h"
+#include "foot/support/text_routines.h"
 
 namespace foot {
 
@@ -10,10 +11,6 @@ TFootManager* FootManager = nullptr;
 TFontManager* FontManager = nullptr;
 
 namespace {
-
-unsigned char FoldAsciiUpper(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
-}
 
 const std::string& NameOf(void* rec, int32_t kind) {
   return kind == KindFootData ? static_cast<TFootData*>(rec)->Name
@@ -41,17 +38,6 @@ void FreeBlocks(void* rec, int32_t kind) {
 }
 
 }  // namespace
-
-bool SameDataName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAsciiUpper(static_cast<unsigned char>(a[i])) !=
-        FoldAsciiUpper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 TFootManager::TFootManager() {
   // Made one by one so that a failure part-way frees what was made.
@@ -143,7 +129,8 @@ int32_t TFootManager::FindData(const std::string& name, int32_t kind) {
   if (list == nullptr) return -1;
   const int32_t count = *CountOf(kind);
   for (int32_t i = 0; i < count; ++i) {
-    if (SameDataName(NameOf(list->Items[i], kind), name)) return i;
+    // Names differing only in the case of A-Z are the same name.
+    if (TextEquals(NameOf(list->Items[i], kind), name, 0)) return i;
   }
   return -1;
 }

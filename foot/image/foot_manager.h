@@ -68,7 +68,4 @@ class TFontManager : public TObject {
 extern TFootManager* FootManager;
 extern TFontManager* FontManager;
 
-// True when two record names are equal with the letters A-Z folded to lower case.
-bool SameDataName(const std::string& a, const std::string& b);
-
 }  // namespace foot
