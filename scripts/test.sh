@@ -23,6 +23,10 @@ run_tests() {  # run_tests NAME CTEST-ARGS...
   ctest --test-dir "build/$name" --output-on-failure -j "$jobs" "$@"
 }
 
+echo "== format"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+echo "the sources follow .clang-format"
+
 build plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOOT_BUILD_APP=ON
 run_tests plain
 

@@ -79,7 +79,8 @@ Bgr FaceAt(int32_t x, int32_t y) {
 }
 // Red 255 on the left half, 0 on the right; green and blue carry other values.
 Bgr MaskAt(int32_t x, int32_t y) {
-  return {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 3), x < 20 ? uint8_t{255} : uint8_t{0}};
+  return {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 3),
+          x < 20 ? uint8_t{255} : uint8_t{0}};
 }
 
 class Window : public ::testing::Test {
@@ -112,7 +113,9 @@ class Window : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (work_.Path() / name).string(); }
   uint32_t Shown(int32_t x, int32_t y) const { return form_->Image1->Dc()->Pixel(x, y); }
-  static uint32_t Rgb(Bgr c) { return 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+  static uint32_t Rgb(Bgr c) {
+    return 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+  }
 
   void ChooseFaceAndMask() {
     answers_ = {Path("pictures/face.bmp"), Path("pictures/mask.bmp")};
@@ -184,7 +187,9 @@ TEST_F(Window, RadioButtonsSetTheChannel) {
   const struct {
     QRadioButton* button;
     int32_t channel;
-  } cases[] = {{form_->RadioButton1, 2}, {form_->RadioButton3, 0}, {form_->RadioButton2, 1},
+  } cases[] = {{form_->RadioButton1, 2},
+               {form_->RadioButton3, 0},
+               {form_->RadioButton2, 1},
                {form_->RadioButton4, 3}};
   for (const auto& c : cases) {
     c.button->click();
@@ -219,7 +224,8 @@ TEST_F(Window, OutputWritesTheFootAndShowsTheBlend) {
   const std::vector<uint8_t> file = foot::test::ReadFile(Path("Output/foot.f"));
   ASSERT_EQ(file.size(), 24u + 40 * 30 * 4);
   const uint32_t header[] = {40, 30, 1200, 4800, 160, 0};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(foot::test::ReadLE32(file, 4 * i), header[i]) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(foot::test::ReadLE32(file, 4 * i), header[i]) << i;
   for (int32_t y = 0; y < 30; ++y) {
     for (int32_t x = 0; x < 40; ++x) {
       const Bgr f = FaceAt(x, y);
@@ -279,8 +285,8 @@ TEST_F(Window, MissingOutputFolderShowsTheErrorAndKeepsThePreview) {
   WriteBmp("Skin/bk.bmp", 249, 241, [](int32_t, int32_t) { return Bgr{1, 2, 3}; });
   form_->Button1->click();
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0], "Cannot create stream for file \"" + work_.Path().string() +
-                            "\\Output\\foot.f\".");
+  EXPECT_EQ(errors_[0],
+            "Cannot create stream for file \"" + work_.Path().string() + "\\Output\\foot.f\".");
   const std::vector<uint32_t> after(form_->Image1->Dc()->Bits(),
                                     form_->Image1->Dc()->Bits() + 249 * 241);
   EXPECT_EQ(after, before);
@@ -297,7 +303,8 @@ TEST_F(Window, OutputBeforeAnyChoice) {
   const std::vector<uint8_t> file = foot::test::ReadFile(Path("Output/foot.f"));
   EXPECT_EQ(file, std::vector<uint8_t>(24, 0));
   for (int32_t y = 0; y < 241; y += 7) {
-    for (int32_t x = 0; x < 249; x += 5) ASSERT_EQ(Shown(x, y), Rgb(BackgroundAt(x, y)));
+    for (int32_t x = 0; x < 249; x += 5)
+      ASSERT_EQ(Shown(x, y), Rgb(BackgroundAt(x, y)));
   }
 }
 
