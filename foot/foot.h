@@ -35,5 +35,6 @@
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"
 #include "foot/image/geometry.h"
+#include "foot/image/kernel_dispatch.h"
 #include "foot/image/library_init.h"
 #include "foot/image/mul_table.h"
