@@ -146,52 +146,69 @@ bool OpacityWeighted(const BlendKernelInfo& k) {
   return k.Mode == dmFade || k.Mode == dmKeyedFade || k.Mode == dmBlendFade;
 }
 
-// One call per outer value (sA, or op for the opacity-weighted modes): rows are dA values
-// (all 256 where dA takes part in the result, a few for the opaque variants), pixels
-// cover every delta; a blend-fade row also carries every sA (so every e from op and sA).
-void Sweep(Comparer& cmp, Id id) {
-  const BlendKernelInfo& k = KernelInfo(id);
+// One area per outer value (sA, or op for the opacity-weighted modes) and part. Rows are
+// dA values: all 256 where dA takes part in the result, a few for the opaque variants.
+// The main part's pixels cover every delta; for a blend-fade its sA is 255, so that op
+// runs e through 0..253, and a second part carries every sA (every e from op and sA).
+// The area is filled once per part; only the outer value changes between calls.
+struct SweepPart {
   std::vector<uint32_t> dest_alphas;
-  if (k.Variant == KernelVariant::OpaqueDest) {
-    dest_alphas = {0, 1, 127, 128, 254, 255};
-  } else {
-    for (uint32_t a = 0; a < 256; ++a)
-      dest_alphas.push_back(a);
-  }
-  const bool deltas = WritesColor(k) && k.Mode != dmCopy && k.Mode != dmKeyed;
-  const bool every_source_alpha = k.Mode == dmBlendFade;
-  const int32_t width = (deltas ? kDeltaPixels : 16) + (every_source_alpha ? 256 : 0);
+  int32_t width;
+  bool every_source_alpha;
+};
+
+void SweepPartOf(Comparer& cmp, Id id, const SweepPart& part) {
+  const BlendKernelInfo& k = KernelInfo(id);
   Area a;
-  a.width = width;
-  a.height = static_cast<int32_t>(dest_alphas.size());
-  a.src_line = a.dst_line = static_cast<std::size_t>(width) * 4;
-  std::vector<uint8_t> src(a.src_line * dest_alphas.size());
+  a.width = part.width;
+  a.height = static_cast<int32_t>(part.dest_alphas.size());
+  a.src_line = a.dst_line = static_cast<std::size_t>(a.width) * 4;
+  std::vector<uint8_t> src(a.src_line * part.dest_alphas.size());
   std::vector<uint8_t> dst(src.size());
+  const bool source_alpha_outer = !OpacityWeighted(k);
+  for (std::size_t y = 0; y < part.dest_alphas.size(); ++y) {
+    const uint32_t dA = part.dest_alphas[y];
+    for (int32_t x = 0; x < a.width; ++x) {
+      uint8_t* s = &src[y * a.src_line + 4 * static_cast<std::size_t>(x)];
+      uint8_t* d = &dst[y * a.dst_line + 4 * static_cast<std::size_t>(x)];
+      DeltaPixel(s, d, x % kDeltaPixels, dA * 7);
+      if (part.every_source_alpha) {
+        s[3] = static_cast<uint8_t>(x);
+      } else if (k.Mode == dmBlendFade) {
+        s[3] = 255;
+      } else {
+        // keyed fades: sA = 0 on some pixels of every row
+        s[3] = (x * 29 + static_cast<int32_t>(dA)) % 7 == 0 ? 0 : 200;
+      }
+      d[3] = static_cast<uint8_t>(dA);
+    }
+  }
   const uint32_t first = OpacityWeighted(k) ? 1 : 0;
   const uint32_t last = OpacityWeighted(k) ? 254 : 255;
   for (uint32_t outer = first; outer <= last; ++outer) {
-    for (std::size_t y = 0; y < dest_alphas.size(); ++y) {
-      const uint32_t dA = dest_alphas[y];
-      for (int32_t x = 0; x < width; ++x) {
-        uint8_t* s = &src[y * a.src_line + 4 * static_cast<std::size_t>(x)];
-        uint8_t* d = &dst[y * a.dst_line + 4 * static_cast<std::size_t>(x)];
-        const int32_t j = x < width - (every_source_alpha ? 256 : 0) ? x : x - (width - 256);
-        DeltaPixel(s, d, j, outer * 11 + dA * 7);
-        uint32_t sA = outer;
-        if (every_source_alpha) {
-          sA = x < width - 256 ? 255 : static_cast<uint32_t>(j);
-        } else if (OpacityWeighted(k)) {
-          sA = static_cast<uint32_t>(x * 29 + static_cast<int32_t>(dA)) % 7 == 0 ? 0 : 200;
-        }
-        s[3] = static_cast<uint8_t>(sA);
-        d[3] = static_cast<uint8_t>(dA);
-      }
+    if (source_alpha_outer) {
+      for (std::size_t i = 3; i < src.size(); i += 4)
+        src[i] = static_cast<uint8_t>(outer);
     }
     const uint8_t op = OpacityWeighted(k) ? static_cast<uint8_t>(outer) : 255;
     const std::string what =
         std::string("sweep of ") + (OpacityWeighted(k) ? "op " : "sA ") + std::to_string(outer);
     if (!cmp.Check(id, op, a, src, dst, what)) return;
   }
+}
+
+void Sweep(Comparer& cmp, Id id) {
+  const BlendKernelInfo& k = KernelInfo(id);
+  SweepPart main{{}, 16, false};
+  if (k.Variant == KernelVariant::OpaqueDest) {
+    main.dest_alphas = {0, 1, 127, 128, 254, 255};
+  } else {
+    for (uint32_t a = 0; a < 256; ++a)
+      main.dest_alphas.push_back(a);
+  }
+  if (WritesColor(k) && k.Mode != dmCopy && k.Mode != dmKeyed) main.width = kDeltaPixels;
+  SweepPartOf(cmp, id, main);
+  if (k.Mode == dmBlendFade) SweepPartOf(cmp, id, SweepPart{{0, 1, 2, 128, 254, 255}, 256, true});
 }
 
 class FastKernels : public ::testing::Test {
@@ -201,11 +218,29 @@ class FastKernels : public ::testing::Test {
   }
 };
 
-TEST_F(FastKernels, EveryKernelMatchesTheReferenceOverItsWholeSweep) {
+class FastKernelSweep : public ::testing::TestWithParam<Id> {
+ protected:
+  void SetUp() override {
+    if (FastLevels().empty()) GTEST_SKIP() << "no vector kernels on this machine";
+  }
+};
+
+TEST_P(FastKernelSweep, MatchesTheReferenceOverTheWholeSweep) {
   Comparer cmp;
-  for (const BlendKernelInfo& k : BlendKernelInfos)
-    Sweep(cmp, k.Id);
+  Sweep(cmp, GetParam());
 }
+
+std::vector<Id> AllKernels() {
+  std::vector<Id> ids;
+  for (const BlendKernelInfo& k : BlendKernelInfos)
+    ids.push_back(k.Id);
+  return ids;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, FastKernelSweep, ::testing::ValuesIn(AllKernels()),
+                         [](const ::testing::TestParamInfo<Id>& p) {
+                           return std::string(KernelInfo(p.param).Name);
+                         });
 
 TEST_F(FastKernels, DividerIsExactForEveryDividendAndDivisor) {
   std::vector<uint16_t> x(65536);

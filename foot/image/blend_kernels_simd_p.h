@@ -293,12 +293,15 @@ struct AlphaBlock {
   }
 };
 
-// One block at S and D; Src may be null when the rule does not read it.
+// One block at S and D. A block the rule leaves alone is stored back unchanged: on
+// large areas a store that depends on the data costs more than the store itself.
 template <class V, class Rule>
 inline void RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
   typename V::R out;
   const typename V::R sv = Rule::kReadsSource ? V::Load(s) : V::Zero();
-  if (Rule::Apply(sv, V::Load(d), op, out)) V::Store(d, out);
+  const typename V::R dv = V::Load(d);
+  if (!Rule::Apply(sv, dv, op, out)) out = dv;
+  V::Store(d, out);
 }
 
 // The common loop over whole blocks; the last part block of a row goes through a block
