@@ -244,16 +244,14 @@ INSTANTIATE_TEST_SUITE_P(AllKernels, FastKernelSweep, ::testing::ValuesIn(AllKer
 
 TEST_F(FastKernels, DividerIsExactForEveryDividendAndDivisor) {
   std::vector<uint16_t> x(65536);
-  std::vector<uint16_t> a(x.size());
   std::vector<uint16_t> q(x.size());
   for (std::size_t i = 0; i < x.size(); ++i)
     x[i] = static_cast<uint16_t>(i);
   for (const SimdLevel level : FastLevels()) {
     const FastKernelSet* set = level == SimdLevel::Avx2 ? Avx2KernelSet() : Sse2KernelSet();
     ASSERT_NE(set, nullptr);
-    for (uint16_t divisor = 1; divisor < 256; ++divisor) {
-      std::fill(a.begin(), a.end(), divisor);
-      set->DivideLanes(x.data(), a.data(), q.data(), x.size());
+    for (int divisor = 1; divisor < 256; ++divisor) {
+      set->DivideLanes(x.data(), static_cast<uint8_t>(divisor), q.data(), x.size());
       for (std::size_t i = 0; i < x.size(); ++i) {
         if (q[i] != x[i] / divisor) {
           FAIL() << SimdLevelName(level) << ": " << x[i] << " div " << divisor << " gave " << q[i];

@@ -53,6 +53,8 @@ struct Avx2 {
   static R CmpGt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
   static R UnpackLo8(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
   static R UnpackHi8(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
+  static R UnpackLo32(R a, R b) { return _mm256_unpacklo_epi32(a, b); }
+  static R UnpackHi32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
   static R PackUs16(R a, R b) { return _mm256_packus_epi16(a, b); }
   static R Select(R mask, R a, R b) { return _mm256_blendv_epi8(b, a, mask); }
   static uint32_t MoveMask8(R a) { return static_cast<uint32_t>(_mm256_movemask_epi8(a)); }
@@ -62,12 +64,9 @@ struct Avx2 {
                                       3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     return _mm256_shuffle_epi8(p, spread);
   }
-  // The reciprocal of each pixel's divisor: every 64-bit group is one pixel whose low
-  // lane holds its A.
+  // floor(65535 / A) per 32-bit lane (exact: see the divider).
   static R Reciprocal(R a) {
-    const R index = _mm256_and_si256(a, _mm256_set1_epi64x(255));
-    return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(simd::Reciprocals.Entry),
-                                  index, 8);
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(65535.0f), _mm256_cvtepi32_ps(a)));
   }
 };
 

@@ -15,9 +15,9 @@ struct FastKernelSet {
   // Indexed by BlendKernelId; null where the set has no faster kernel (CopyAll: the
   // dispatch's own block copy).
   std::array<TBlendKernel, BlendKernelCount> Kernels;
-  // floor(X / A) per lane with the kernels' divider, for n lanes (a multiple of 16); A
-  // (1..255) is the same in each group of four lanes.
-  void (*DivideLanes)(const uint16_t* x, const uint16_t* a, uint16_t* q, std::size_t n);
+  // floor(X / Divisor) per lane with the kernels' divider, for n lanes (a multiple of
+  // 16); Divisor is 1..255.
+  void (*DivideLanes)(const uint16_t* x, uint8_t divisor, uint16_t* q, std::size_t n);
 };
 
 const FastKernelSet* Sse2KernelSet();

@@ -9,7 +9,7 @@
 // A block is V::kBytes of pixels. Bytes are worked on in 8-bit lanes where no product
 // is needed, and in 16-bit lanes (the low or high half of a block, one pixel per four
 // lanes) for the products. Blocks whose source alpha is all 0 or all 255 take the
-// result the rule gives for them without arithmetic, or are not stored at all.
+// result the rule gives for them without arithmetic, or are stored back unchanged.
 //
 // V supplies register type R, kBytes, kAllLanes (the byte mask of a full block) and
 // the operations used below; every template here is instantiated with a V that is
@@ -26,30 +26,24 @@
 
 namespace foot::simd {
 
+// The helpers and block rules are small and called once per block: they must be inlined
+// into the row loop (a call would pass every register through memory).
+#define FOOT_SIMD_INLINE [[gnu::always_inline]] inline
+
 using blend::kKeyed;
 using blend::kSourceWeighted;
 using blend::Mode;
 
-// 65536 div A for A in 2..255 and 65535 for A = 1, four times over (one per lane of a
-// pixel). Then x * r shr 16 is floor(x / A) or one less for every x below 65536, and
-// one comparison of the remainder with A corrects it. Entry 0 is never a divisor.
-struct ReciprocalTable {
-  uint64_t Entry[256];
-};
-constexpr ReciprocalTable MakeReciprocalTable() {
-  ReciprocalTable t{};
-  for (uint32_t a = 1; a < 256; ++a) {
-    const uint64_t r = a == 1 ? 65535 : 65536 / a;
-    t.Entry[a] = r * 0x0001000100010001ull;
-  }
-  return t;
-}
-alignas(64) inline constexpr ReciprocalTable Reciprocals = MakeReciprocalTable();
+// Division by A (1..255) of x (0..65535): with r = floor(65535 / A), x * r shr 16 is
+// floor(x / A) or one less, since r > 65536 / A - 1; the remainder x - q * A is then
+// below 2A, and one comparison with A corrects q. V::Reciprocal gives r: its quotient
+// 65535 / A lies at least 1 / A from an integer unless exact, far more than a float's
+// rounding step below 32768, so truncating the float quotient gives r exactly.
 
-// floor(x / a) per 16-bit lane, exact for x in 0..65535 and a in 1..255; r holds the
-// reciprocal of each lane's a.
+// floor(x / a) per 16-bit lane, exact for x in 0..65535 and a in 1..255; r holds
+// floor(65535 / a) for each lane.
 template <class V>
-typename V::R Divide(typename V::R x, typename V::R a, typename V::R r) {
+FOOT_SIMD_INLINE typename V::R Divide(typename V::R x, typename V::R a, typename V::R r) {
   const auto q = V::MulHiU16(x, r);
   const auto rem = V::Sub16(x, V::MulLo16(q, a));  // 0 .. 2a - 1
   return V::Sub16(q, V::CmpGt16(rem, V::Sub16(a, V::Set16(1))));
@@ -57,7 +51,7 @@ typename V::R Divide(typename V::R x, typename V::R a, typename V::R r) {
 
 // d + sign(s - d) * q per byte, with q built from |s - d| by Scale (in 16-bit halves).
 template <class V, class Scale>
-typename V::R Step(typename V::R s, typename V::R d, Scale scale) {
+FOOT_SIMD_INLINE typename V::R Step(typename V::R s, typename V::R d, Scale scale) {
   const auto z = V::Zero();
   const auto up = V::SubsU8(s, d);
   const auto delta = V::Or(up, V::SubsU8(d, s));
@@ -68,7 +62,8 @@ typename V::R Step(typename V::R s, typename V::R d, Scale scale) {
 
 // Colour step with n = 256: (w * delta) shr 8 as the high half of (delta shl 8) * w.
 template <class V>
-typename V::R StepShift(typename V::R s, typename V::R d, typename V::R w_lo, typename V::R w_hi) {
+FOOT_SIMD_INLINE typename V::R StepShift(typename V::R s, typename V::R d, typename V::R w_lo,
+                                         typename V::R w_hi) {
   return Step<V>(s, d, [&](typename V::R delta) {
     const auto z = V::Zero();
     return V::PackUs16(V::MulHiU16(V::UnpackLo8(z, delta), w_lo),
@@ -76,42 +71,57 @@ typename V::R StepShift(typename V::R s, typename V::R d, typename V::R w_lo, ty
   });
 }
 
-// Colour step with n = A: (w * delta) div A.
+// A value per pixel (the low 16 bits of its 32-bit lane) in all four 16-bit lanes of the
+// pixel, for the pixels of the low or high half as UnpackLo8 / UnpackHi8 order them.
+template <class V, bool High>
+FOOT_SIMD_INLINE typename V::R Spread(typename V::R x) {
+  const auto twice = V::Or(x, V::template Sll32<16>(x));
+  if constexpr (High) {
+    return V::UnpackHi32(twice, twice);
+  } else {
+    return V::UnpackLo32(twice, twice);
+  }
+}
+
+// Colour step with n = A: (w * delta) div A; a and r hold A and its reciprocal per pixel
+// in 32-bit lanes.
 template <class V>
-typename V::R StepDivide(typename V::R s, typename V::R d, typename V::R w_lo, typename V::R w_hi,
-                         typename V::R a_lo, typename V::R a_hi) {
+FOOT_SIMD_INLINE typename V::R StepDivide(typename V::R s, typename V::R d, typename V::R w_lo,
+                                          typename V::R w_hi, typename V::R a, typename V::R r) {
   return Step<V>(s, d, [&](typename V::R delta) {
     const auto z = V::Zero();
-    const auto lo = Divide<V>(V::MulLo16(V::UnpackLo8(delta, z), w_lo), a_lo, V::Reciprocal(a_lo));
-    const auto hi = Divide<V>(V::MulLo16(V::UnpackHi8(delta, z), w_hi), a_hi, V::Reciprocal(a_hi));
+    const auto lo = Divide<V>(V::MulLo16(V::UnpackLo8(delta, z), w_lo), Spread<V, false>(a),
+                              Spread<V, false>(r));
+    const auto hi =
+        Divide<V>(V::MulLo16(V::UnpackHi8(delta, z), w_hi), Spread<V, true>(a), Spread<V, true>(r));
     return V::PackUs16(lo, hi);
   });
 }
 
 template <class V>
-typename V::R AlphaMask() {
+FOOT_SIMD_INLINE typename V::R AlphaMask() {
   return V::Set32(0xFF000000u);
 }
 
 // All four bytes of a pixel set where its alpha byte is 0.
 template <class V>
-typename V::R AlphaZero(typename V::R p) {
+FOOT_SIMD_INLINE typename V::R AlphaZero(typename V::R p) {
   return V::CmpEq32(V::And(p, AlphaMask<V>()), V::Zero());
 }
 
 template <class V>
-bool AllSet(typename V::R mask) {
+FOOT_SIMD_INLINE bool AllSet(typename V::R mask) {
   return V::MoveMask8(mask) == V::kAllLanes;
 }
 
 template <class V>
-bool NoneSet(typename V::R mask) {
+FOOT_SIMD_INLINE bool NoneSet(typename V::R mask) {
   return V::MoveMask8(mask) == 0;
 }
 
 // The weight of each pixel in all four of its bytes: sA, e or op.
 template <class V, Mode M>
-typename V::R WeightBytes(typename V::R source_alpha, uint8_t op) {
+FOOT_SIMD_INLINE typename V::R WeightBytes(typename V::R source_alpha, uint8_t op) {
   if constexpr (M == Mode::Blend) {
     return source_alpha;
   } else if constexpr (M == Mode::BlendFade) {
@@ -124,16 +134,16 @@ typename V::R WeightBytes(typename V::R source_alpha, uint8_t op) {
   }
 }
 
-// A per 16-bit lane from the weight and dA of the lane's pixel: A1 for the fades, A2 for
-// the blends.
+// A per pixel in 32-bit lanes from its weight and dA: A1 for the fades (w = op), A2 for
+// the blends. Products of two values below 257 fit the low 16 bits of a lane.
 template <class V, Mode M>
-typename V::R NewAlpha16(typename V::R w, typename V::R dest_alpha, uint8_t op) {
+FOOT_SIMD_INLINE typename V::R NewAlpha32(typename V::R w, typename V::R dest_alpha) {
   if constexpr (kSourceWeighted<M>) {
-    const auto rest = V::Sub16(V::Set16(256), dest_alpha);
-    return V::Add16(dest_alpha, V::template Srl16<8>(V::MulLo16(w, rest)));
+    const auto rest = V::Sub32(V::Set32(256), dest_alpha);
+    return V::Add32(dest_alpha, V::template Srl32<8>(V::MulLo16(w, rest)));
   } else {
-    const auto rest = V::Set16(static_cast<uint16_t>(256 - op));
-    return V::Add16(V::Set16(op), V::template Srl16<8>(V::MulLo16(rest, dest_alpha)));
+    const auto rest = V::Sub32(V::Set32(256), w);
+    return V::Add32(w, V::template Srl32<8>(V::MulLo16(rest, dest_alpha)));
   }
 }
 
@@ -142,7 +152,7 @@ template <class V, Mode M, KernelFamily F>
 struct CopyBlock {
   static constexpr bool kReadsSource = true;
   using R = typename V::R;
-  static bool Apply(R s, R d, uint8_t /*op*/, R& out) {
+  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t /*op*/, R& out) {
     const R am = AlphaMask<V>();
     R take = F == KernelFamily::All     ? V::Set8(255)
              : F == KernelFamily::Color ? V::AndNot(am, V::Set8(255))
@@ -163,11 +173,11 @@ template <class V, Mode M, KernelFamily F>
 struct OpaqueBlock {
   static constexpr bool kReadsSource = true;
   using R = typename V::R;
-  static R WithAlpha(R colour, R d) {
+  FOOT_SIMD_INLINE static R WithAlpha(R colour, R d) {
     const R am = AlphaMask<V>();
     return F == KernelFamily::All ? V::Or(colour, am) : V::Select(am, d, colour);
   }
-  static bool Apply(R s, R d, uint8_t op, R& out) {
+  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
     const R z = V::Zero();
     const R source_zero = AlphaZero<V>(s);
     if constexpr (kKeyed<M> || kSourceWeighted<M>) {
@@ -199,7 +209,7 @@ template <class V, Mode M, KernelFamily F>
 struct OverBlock {
   static constexpr bool kReadsSource = true;
   using R = typename V::R;
-  static bool Apply(R s, R d, uint8_t op, R& out) {
+  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
     const R z = V::Zero();
     const R am = AlphaMask<V>();
     const R source_zero = AlphaZero<V>(s);
@@ -222,16 +232,13 @@ struct OverBlock {
       }
     }
     const R w = WeightBytes<V, M>(V::AlphaBroadcast(s), op);
-    const R w_lo = V::UnpackLo8(w, z);
-    const R w_hi = V::UnpackHi8(w, z);
-    const R da = V::AlphaBroadcast(d);
-    const R a_lo = NewAlpha16<V, M>(w_lo, V::UnpackLo8(da, z), op);
-    const R a_hi = NewAlpha16<V, M>(w_hi, V::UnpackHi8(da, z), op);
-    const R colour = StepDivide<V>(s, d, w_lo, w_hi, a_lo, a_hi);
+    const R a = NewAlpha32<V, M>(V::template Srl32<24>(w), V::template Srl32<24>(d));
+    const R colour =
+        StepDivide<V>(s, d, V::UnpackLo8(w, z), V::UnpackHi8(w, z), a, V::Reciprocal(a));
     R res;
     R copy;
     if constexpr (F == KernelFamily::All) {
-      res = V::Select(am, V::PackUs16(a_lo, a_hi), colour);
+      res = V::Or(V::AndNot(am, colour), V::template Sll32<24>(a));
       copy = V::Select(am, w, s);
     } else {
       res = V::Select(am, d, colour);
@@ -252,7 +259,7 @@ template <class V, Mode M>
 struct AlphaBlock {
   static constexpr bool kReadsSource = M != Mode::Fade;
   using R = typename V::R;
-  static bool Apply(R s, R d, uint8_t op, R& out) {
+  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
     const R am = AlphaMask<V>();
     R leave = V::Zero();
     if constexpr (kReadsSource) {
@@ -278,13 +285,7 @@ struct AlphaBlock {
     } else {
       w = V::Set32(op);
     }
-    R a;
-    if constexpr (kSourceWeighted<M>) {
-      a = V::Add32(dest_alpha,
-                   V::template Srl32<8>(V::MulLo16(w, V::Sub32(V::Set32(256), dest_alpha))));
-    } else {
-      a = V::Add32(w, V::template Srl32<8>(V::MulLo16(V::Set32(256u - op), dest_alpha)));
-    }
+    R a = NewAlpha32<V, M>(w, dest_alpha);
     a = V::Select(dest_zero, w, a);
     if constexpr (M == Mode::Blend) leave = V::AndNot(dest_zero, leave);
     const R res = V::Or(V::AndNot(am, d), V::template Sll32<24>(a));
@@ -296,7 +297,7 @@ struct AlphaBlock {
 // One block at S and D. A block the rule leaves alone is stored back unchanged: on
 // large areas a store that depends on the data costs more than the store itself.
 template <class V, class Rule>
-inline void RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
+FOOT_SIMD_INLINE void RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
   typename V::R out;
   const typename V::R sv = Rule::kReadsSource ? V::Load(s) : V::Zero();
   const typename V::R dv = V::Load(d);
@@ -331,16 +332,19 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
   }
 }
 
-// floor(x / a) per lane through Divide, for n lanes; a is the same in each group of four
-// lanes (one pixel), as in the kernels.
+// floor(x / divisor) per lane through Divide, for n lanes (a multiple of kBytes).
 template <class V>
-void DivideLanes(const uint16_t* x, const uint16_t* a, uint16_t* q, std::size_t n) {
+void DivideLanes(const uint16_t* x, uint8_t divisor, uint16_t* q, std::size_t n) {
   constexpr std::size_t kLanes = V::kBytes / 2;
+  const auto a = V::Set32(divisor);
+  const auto a16 = Spread<V, false>(a);
+  const auto r16 = Spread<V, false>(V::Reciprocal(a));
   for (std::size_t i = 0; i + kLanes <= n; i += kLanes) {
     const auto xv = V::Load(reinterpret_cast<const uint8_t*>(x + i));
-    const auto av = V::Load(reinterpret_cast<const uint8_t*>(a + i));
-    V::Store(reinterpret_cast<uint8_t*>(q + i), Divide<V>(xv, av, V::Reciprocal(av)));
+    V::Store(reinterpret_cast<uint8_t*>(q + i), Divide<V>(xv, a16, r16));
   }
 }
+
+#undef FOOT_SIMD_INLINE
 
 }  // namespace foot::simd

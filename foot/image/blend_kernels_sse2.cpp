@@ -52,6 +52,8 @@ struct Sse2 {
   static R CmpGt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
   static R UnpackLo8(R a, R b) { return _mm_unpacklo_epi8(a, b); }
   static R UnpackHi8(R a, R b) { return _mm_unpackhi_epi8(a, b); }
+  static R UnpackLo32(R a, R b) { return _mm_unpacklo_epi32(a, b); }
+  static R UnpackHi32(R a, R b) { return _mm_unpackhi_epi32(a, b); }
   static R PackUs16(R a, R b) { return _mm_packus_epi16(a, b); }
   static R Select(R mask, R a, R b) { return Or(And(mask, a), AndNot(mask, b)); }
   static uint32_t MoveMask8(R a) { return static_cast<uint32_t>(_mm_movemask_epi8(a)); }
@@ -61,12 +63,9 @@ struct Sse2 {
     const R aa = _mm_or_si128(a, _mm_slli_epi32(a, 8));
     return _mm_or_si128(aa, _mm_slli_epi32(aa, 16));
   }
-  // The reciprocal of each pixel's divisor (lanes 0 and 4 hold the two pixels' A).
+  // floor(65535 / A) per 32-bit lane (exact: see the divider).
   static R Reciprocal(R a) {
-    const auto a0 = static_cast<uint32_t>(_mm_extract_epi16(a, 0)) & 255;
-    const auto a1 = static_cast<uint32_t>(_mm_extract_epi16(a, 4)) & 255;
-    return _mm_set_epi64x(static_cast<long long>(simd::Reciprocals.Entry[a1]),
-                          static_cast<long long>(simd::Reciprocals.Entry[a0]));
+    return _mm_cvttps_epi32(_mm_div_ps(_mm_set1_ps(65535.0f), _mm_cvtepi32_ps(a)));
   }
 };
 
