@@ -98,6 +98,20 @@ FOOT_SIMD_INLINE typename V::R StepDivide(typename V::R s, typename V::R d, type
   });
 }
 
+// Colour step with n = 255, where every pixel's A is 255: x div 255 is (x * $8081) shr
+// 23 for every x below 65536 (the error, under 0.0039 x / 65535, stays below 1 / 255).
+template <class V>
+FOOT_SIMD_INLINE typename V::R StepDivide255(typename V::R s, typename V::R d, typename V::R w_lo,
+                                             typename V::R w_hi) {
+  return Step<V>(s, d, [&](typename V::R delta) {
+    const auto z = V::Zero();
+    const auto m = V::Set16(0x8081);
+    const auto lo = V::MulHiU16(V::MulLo16(V::UnpackLo8(delta, z), w_lo), m);
+    const auto hi = V::MulHiU16(V::MulLo16(V::UnpackHi8(delta, z), w_hi), m);
+    return V::PackUs16(V::template Srl16<7>(lo), V::template Srl16<7>(hi));
+  });
+}
+
 template <class V>
 FOOT_SIMD_INLINE typename V::R AlphaMask() {
   return V::Set32(0xFF000000u);
@@ -232,17 +246,24 @@ struct OverBlock {
       }
     }
     const R w = WeightBytes<V, M>(V::AlphaBroadcast(s), op);
-    const R a = NewAlpha32<V, M>(V::template Srl32<24>(w), V::template Srl32<24>(d));
-    const R colour =
-        StepDivide<V>(s, d, V::UnpackLo8(w, z), V::UnpackHi8(w, z), a, V::Reciprocal(a));
+    const R copy = F == KernelFamily::All ? V::Select(am, w, s) : V::Select(am, d, s);
+    if (AllSet<V>(dest_zero)) {  // every pixel takes the source colour and dA := w
+      out = kKeyed<M> ? V::Select(source_zero, d, copy) : copy;
+      return true;
+    }
+    R colour;
     R res;
-    R copy;
-    if constexpr (F == KernelFamily::All) {
-      res = V::Or(V::AndNot(am, colour), V::template Sll32<24>(a));
-      copy = V::Select(am, w, s);
+    const R w_lo = V::UnpackLo8(w, z);
+    const R w_hi = V::UnpackHi8(w, z);
+    if (AllSet<V>(V::CmpEq32(V::And(d, am), am))) {
+      // dA = 255 gives A = 255 under both alpha rules
+      colour = StepDivide255<V>(s, d, w_lo, w_hi);
+      res = F == KernelFamily::All ? V::Or(colour, am) : V::Select(am, d, colour);
     } else {
-      res = V::Select(am, d, colour);
-      copy = V::Select(am, d, s);
+      const R a = NewAlpha32<V, M>(V::template Srl32<24>(w), V::template Srl32<24>(d));
+      colour = StepDivide<V>(s, d, w_lo, w_hi, a, V::Reciprocal(a));
+      res = F == KernelFamily::All ? V::Or(V::AndNot(am, colour), V::template Sll32<24>(a))
+                                   : V::Select(am, d, colour);
     }
     res = V::Select(dest_zero, copy, res);
     if constexpr (kSourceWeighted<M>)
