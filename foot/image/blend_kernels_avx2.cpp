@@ -53,8 +53,16 @@ struct Avx2 {
   static R CmpGt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
   static R UnpackLo8(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
   static R UnpackHi8(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
-  static R UnpackLo32(R a, R b) { return _mm256_unpacklo_epi32(a, b); }
-  static R UnpackHi32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
+  static R SpreadLo(R a) {
+    const R spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0,
+                                      1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    return _mm256_shuffle_epi8(a, spread);
+  }
+  static R SpreadHi(R a) {
+    const R spread = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9,
+                                      8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    return _mm256_shuffle_epi8(a, spread);
+  }
   static R PackUs16(R a, R b) { return _mm256_packus_epi16(a, b); }
   static R Select(R mask, R a, R b) { return _mm256_blendv_epi8(b, a, mask); }
   static uint32_t MoveMask8(R a) { return static_cast<uint32_t>(_mm256_movemask_epi8(a)); }

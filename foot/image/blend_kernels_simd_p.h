@@ -12,7 +12,9 @@
 // result the rule gives for them without arithmetic, or are stored back unchanged.
 //
 // V supplies register type R, kBytes, kAllLanes (the byte mask of a full block) and
-// the operations used below; every template here is instantiated with a V that is
+// the operations used below (SpreadLo / SpreadHi: the low 16 bits of each pixel's 32-bit
+// lane in all four 16-bit lanes of that pixel, for the pixels UnpackLo8 / UnpackHi8
+// take); every template here is instantiated with a V that is
 // local to its file, so no code compiled for one instruction set leaks into another.
 #pragma once
 
@@ -71,18 +73,6 @@ FOOT_SIMD_INLINE typename V::R StepShift(typename V::R s, typename V::R d, typen
   });
 }
 
-// A value per pixel (the low 16 bits of its 32-bit lane) in all four 16-bit lanes of the
-// pixel, for the pixels of the low or high half as UnpackLo8 / UnpackHi8 order them.
-template <class V, bool High>
-FOOT_SIMD_INLINE typename V::R Spread(typename V::R x) {
-  const auto twice = V::Or(x, V::template Sll32<16>(x));
-  if constexpr (High) {
-    return V::UnpackHi32(twice, twice);
-  } else {
-    return V::UnpackLo32(twice, twice);
-  }
-}
-
 // Colour step with n = A: (w * delta) div A; a and r hold A and its reciprocal per pixel
 // in 32-bit lanes.
 template <class V>
@@ -90,10 +80,10 @@ FOOT_SIMD_INLINE typename V::R StepDivide(typename V::R s, typename V::R d, type
                                           typename V::R w_hi, typename V::R a, typename V::R r) {
   return Step<V>(s, d, [&](typename V::R delta) {
     const auto z = V::Zero();
-    const auto lo = Divide<V>(V::MulLo16(V::UnpackLo8(delta, z), w_lo), Spread<V, false>(a),
-                              Spread<V, false>(r));
+    const auto lo =
+        Divide<V>(V::MulLo16(V::UnpackLo8(delta, z), w_lo), V::SpreadLo(a), V::SpreadLo(r));
     const auto hi =
-        Divide<V>(V::MulLo16(V::UnpackHi8(delta, z), w_hi), Spread<V, true>(a), Spread<V, true>(r));
+        Divide<V>(V::MulLo16(V::UnpackHi8(delta, z), w_hi), V::SpreadHi(a), V::SpreadHi(r));
     return V::PackUs16(lo, hi);
   });
 }
@@ -330,19 +320,24 @@ FOOT_SIMD_INLINE void RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
 // buffer so that no byte outside the area is read or written.
 template <class V, class Rule>
 void RunKernel(const TBlendContext& c, uint8_t op) {
-  if (c.Width < 1 || c.Height < 1) return;
+  // The context is copied into locals: stores through the pixel pointers could alias it.
+  const int32_t width = c.Width;
+  const int32_t height = c.Height;
+  if (width < 1 || height < 1) return;
   constexpr int32_t kPixels = V::kBytes / 4;
-  const std::ptrdiff_t row_bytes = std::ptrdiff_t{c.Width} * 4;
+  const std::ptrdiff_t row_bytes = std::ptrdiff_t{width} * 4;
   const std::ptrdiff_t src_line = row_bytes + c.SrcGap;
   const std::ptrdiff_t dst_line = row_bytes + c.DstGap;
-  for (std::ptrdiff_t y = 0; y < c.Height; ++y) {
-    const uint8_t* s = c.Src + y * src_line;
-    uint8_t* d = c.Dst + y * dst_line;
+  const uint8_t* const src = c.Src;
+  uint8_t* const dst = c.Dst;
+  for (std::ptrdiff_t y = 0; y < height; ++y) {
+    const uint8_t* s = src + y * src_line;
+    uint8_t* d = dst + y * dst_line;
     int32_t x = 0;
-    for (; c.Width - x >= kPixels; x += kPixels, s += V::kBytes, d += V::kBytes)
+    for (; width - x >= kPixels; x += kPixels, s += V::kBytes, d += V::kBytes)
       RunBlock<V, Rule>(s, d, op);
-    if (x < c.Width) {
-      const auto bytes = static_cast<std::size_t>(c.Width - x) * 4;
+    if (x < width) {
+      const auto bytes = static_cast<std::size_t>(width - x) * 4;
       alignas(64) uint8_t sb[V::kBytes] = {};
       alignas(64) uint8_t db[V::kBytes] = {};
       if (Rule::kReadsSource) std::memcpy(sb, s, bytes);
@@ -358,8 +353,8 @@ template <class V>
 void DivideLanes(const uint16_t* x, uint8_t divisor, uint16_t* q, std::size_t n) {
   constexpr std::size_t kLanes = V::kBytes / 2;
   const auto a = V::Set32(divisor);
-  const auto a16 = Spread<V, false>(a);
-  const auto r16 = Spread<V, false>(V::Reciprocal(a));
+  const auto a16 = V::SpreadLo(a);
+  const auto r16 = V::SpreadLo(V::Reciprocal(a));
   for (std::size_t i = 0; i + kLanes <= n; i += kLanes) {
     const auto xv = V::Load(reinterpret_cast<const uint8_t*>(x + i));
     V::Store(reinterpret_cast<uint8_t*>(q + i), Divide<V>(xv, a16, r16));

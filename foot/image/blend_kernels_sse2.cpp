@@ -52,8 +52,14 @@ struct Sse2 {
   static R CmpGt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
   static R UnpackLo8(R a, R b) { return _mm_unpacklo_epi8(a, b); }
   static R UnpackHi8(R a, R b) { return _mm_unpackhi_epi8(a, b); }
-  static R UnpackLo32(R a, R b) { return _mm_unpacklo_epi32(a, b); }
-  static R UnpackHi32(R a, R b) { return _mm_unpackhi_epi32(a, b); }
+  static R SpreadLo(R a) {
+    const R t = _mm_shufflelo_epi16(a, _MM_SHUFFLE(2, 2, 0, 0));
+    return _mm_unpacklo_epi32(t, t);
+  }
+  static R SpreadHi(R a) {
+    const R t = _mm_shufflehi_epi16(a, _MM_SHUFFLE(2, 2, 0, 0));
+    return _mm_unpackhi_epi32(t, t);
+  }
   static R PackUs16(R a, R b) { return _mm_packus_epi16(a, b); }
   static R Select(R mask, R a, R b) { return Or(And(mask, a), AndNot(mask, b)); }
   static uint32_t MoveMask8(R a) { return static_cast<uint32_t>(_mm_movemask_epi8(a)); }
