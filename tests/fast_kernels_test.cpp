@@ -5,8 +5,10 @@
 // a test names the kernel, the level, the seed or sweep, the pixel and its inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -372,6 +374,54 @@ TEST(KernelDispatch, LevelsSwitchTheTableAndBack) {
   if (SupportedSimdLevel() != SimdLevel::Scalar) {
     EXPECT_NE(BlendKernels[static_cast<std::size_t>(Id::BlendAllOpaque)],
               KernelInfo(Id::BlendAllOpaque).Reference);
+  }
+}
+
+// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      ::setenv(name_, old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+TEST(KernelDispatch, StartFollowsTheEnvironment) {
+  RestoreKernels restore;
+  const SimdLevel best = SupportedSimdLevel();
+  struct Case {
+    const char* level;      // FOOT_SIMD_LEVEL
+    const char* reference;  // FOOT_REFERENCE_KERNELS
+    SimdLevel expected;
+  };
+  const Case cases[] = {
+      {"scalar", "0", SimdLevel::Scalar},
+      {"sse2", "0", std::min(SimdLevel::Sse2, best)},
+      {"avx2", "0", best},
+      {"unknown", "0", best},
+      {"avx2", "1", SimdLevel::Scalar},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv level("FOOT_SIMD_LEVEL", c.level);
+    ScopedEnv reference("FOOT_REFERENCE_KERNELS", c.reference);
+    InstallFastKernels();
+    EXPECT_EQ(ActiveSimdLevel(), c.expected) << c.level << ", reference " << c.reference;
   }
 }
 
