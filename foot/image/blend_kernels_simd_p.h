@@ -14,8 +14,8 @@
 // V supplies register type R, kBytes, kAllLanes (the byte mask of a full block) and
 // the operations used below (SpreadLo / SpreadHi: the low 16 bits of each pixel's 32-bit
 // lane in all four 16-bit lanes of that pixel, for the pixels UnpackLo8 / UnpackHi8
-// take); every template here is instantiated with a V that is
-// local to its file, so no code compiled for one instruction set leaks into another.
+// take). Every template here is instantiated with a V that is local to its file, so no
+// code compiled for one instruction set leaks into another.
 #pragma once
 
 #include <cstddef>
