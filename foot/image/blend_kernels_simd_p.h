@@ -207,8 +207,7 @@ struct OpaqueBlock {
 };
 
 // Source over destination: dA = 0 takes the source colour and dA := w; else colour :=
-// step(w, A) and dA := A. Keyed sA = 0, and source-weighted w = 0 over dA != 0, are
-// left alone.
+// step(w, A) and dA := A. Keyed sA = 0 is left alone.
 template <class V, Mode M, KernelFamily F>
 struct OverBlock {
   static constexpr bool kReadsSource = true;
@@ -255,9 +254,8 @@ struct OverBlock {
       res = F == KernelFamily::All ? V::Or(V::AndNot(am, colour), V::template Sll32<24>(a))
                                    : V::Select(am, d, colour);
     }
+    // A source-weighted w = 0 over dA != 0 needs no test: A is dA and every step is 0.
     res = V::Select(dest_zero, copy, res);
-    if constexpr (kSourceWeighted<M>)
-      res = V::Select(V::AndNot(dest_zero, V::CmpEq8(w, z)), d, res);
     if constexpr (kKeyed<M>) res = V::Select(source_zero, d, res);
     out = res;
     return true;
