@@ -23,7 +23,8 @@ bool ProcessorHas(SimdLevel level) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   if (level == SimdLevel::Sse2) return Sse2KernelSet() != nullptr;
   if (level == SimdLevel::Avx2) {
-    return Avx2KernelSet() != nullptr && __builtin_cpu_supports("avx2") != 0;
+    // The processor first: the set's file is built for AVX2.
+    return __builtin_cpu_supports("avx2") != 0 && Avx2KernelSet() != nullptr;
   }
 #endif
   return level == SimdLevel::Scalar;

@@ -26,10 +26,11 @@ void CheckInjectedFailure() {
 constexpr std::size_t kHugeBlock = std::size_t{4} << 20;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
-// Asks the system to back the whole 2 MB pages inside a fresh, not yet touched block
-// with huge pages where it offers them: the first write to fresh memory then faults once
-// per 2 MB instead of once per 4 KB, which costs far more than the writing on these
-// machines. Advice only; nothing changes where the system declines.
+// Asks the system to back the whole 2 MB pages inside a block just allocated with huge
+// pages where it offers them. A large block comes fresh from the system, untouched, so
+// its first write then faults once per 2 MB instead of once per 4 KB, which costs far
+// more than the writing on these machines. Advice only; nothing changes where the
+// system declines.
 void AdviseHugePages(void* block, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (size < kHugeBlock) return;
