@@ -198,8 +198,16 @@ struct OpaqueBlock {
     const R w = WeightBytes<V, M>(sa, op);
     R colour = StepShift<V>(s, d, V::UnpackLo8(w, z), V::UnpackHi8(w, z));
     if constexpr (M == Mode::Blend) colour = V::Select(V::CmpEq8(sa, V::Set8(255)), s, colour);
-    R res = WithAlpha(colour, d);
-    if constexpr (kSourceWeighted<M>) res = V::Select(V::CmpEq8(w, z), d, res);
+    R res;
+    if constexpr (kSourceWeighted<M>) {
+      // w = 0 makes every step 0, so such a pixel already holds d's bytes: only the
+      // all family's dA := 255 must pass it by.
+      const R zero_w = M == Mode::Blend ? source_zero : V::CmpEq8(w, z);
+      res = F == KernelFamily::All ? V::Or(colour, V::AndNot(zero_w, AlphaMask<V>()))
+                                   : WithAlpha(colour, d);
+    } else {
+      res = WithAlpha(colour, d);
+    }
     if constexpr (kKeyed<M>) res = V::Select(source_zero, d, res);
     out = res;
     return true;
