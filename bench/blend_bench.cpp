@@ -1,5 +1,8 @@
-// The scalar blend kernels through DrawAt, beside memcpy of the same bytes and pixman's
-// SRC and OVER on the same pixels, at 4096 x 4096 and 256 x 256; prints a table of
+// The blend kernels as installed at start (the vector kernels where the processor has
+// them) and the scalar reference kernels, beside memcpy of the same bytes and pixman's
+// SRC and OVER on the same pixels, at 4096 x 4096 and 256 x 256, with two kinds of
+// source alpha: uniform random, and sprite-like (runs of 0 and 255 with a few per cent
+// in between at their edges). Buffers are written once before timing. Prints a table of
 // pixels per second and ratios at the end.
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOOT_BUILD_BENCH=ON
@@ -15,43 +18,67 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foot/foot.h"
 
 namespace {
 
+using foot::BlendKernelInfo;
 using foot::TFoot;
 
 constexpr int kSizes[] = {4096, 256};
+enum class Alpha { Uniform, Sprite };
+constexpr Alpha kAlphas[] = {Alpha::Uniform, Alpha::Sprite};
+const char* NameOf(Alpha a) {
+  return a == Alpha::Uniform ? "uniform" : "sprite";
+}
 
-// Random pixels whose alpha is mostly 0 or 255, as in real sprites.
-void FillRandom(TFoot& image, uint32_t seed) {
+// Random colour; alpha uniform, or in runs of 0 and 255 (16 to 256 pixels) with 2 to 6
+// pixels of other values where a run ends.
+void FillRandom(TFoot& image, Alpha kind, uint32_t seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> byte(0, 255);
-  std::uniform_int_distribution<int> kind(0, 9);
   uint8_t* p = image.Data->Bits;
+  int run = 0;
+  int edge = 0;
+  uint8_t alpha = 0;
   for (int32_t i = 0; i < image.Data->PixelCount; ++i, p += 4) {
     for (int c = 0; c < 3; ++c)
       p[c] = static_cast<uint8_t>(byte(random));
-    const int k = kind(random);
-    p[3] = static_cast<uint8_t>(k < 4 ? 0 : k < 8 ? 255 : byte(random));
+    if (kind == Alpha::Uniform) {
+      p[3] = static_cast<uint8_t>(byte(random));
+      continue;
+    }
+    if (run == 0 && edge == 0) {
+      run = 16 + byte(random) % 241;
+      edge = 2 + byte(random) % 5;
+      alpha = byte(random) < 128 ? 0 : 255;
+    }
+    if (run > 0) {
+      --run;
+      p[3] = alpha;
+    } else {
+      --edge;
+      p[3] = static_cast<uint8_t>(1 + byte(random) % 254);
+    }
   }
 }
 
-// A source and a destination of one size, filled once, with pixman views of the same
-// bytes and a saved copy of the destination to start each benchmark from.
+// A source and a destination of one size and alpha kind, filled once, with pixman views
+// of the same bytes and a saved copy of the destination to start each benchmark from.
 struct Pair {
   std::unique_ptr<TFoot> src, dst;
   std::vector<uint8_t> dst_start;
   pixman_image_t* psrc = nullptr;
   pixman_image_t* pdst = nullptr;
 
-  explicit Pair(int size) : src(std::make_unique<TFoot>()), dst(std::make_unique<TFoot>()) {
+  Pair(int size, Alpha kind) : src(std::make_unique<TFoot>()), dst(std::make_unique<TFoot>()) {
     src->SetSize(size, size, false);
     dst->SetSize(size, size, false);
-    FillRandom(*src, 1);
-    FillRandom(*dst, 2);
+    FillRandom(*src, kind, 1);
+    FillRandom(*dst, kind, 2);
     dst_start.assign(dst->Data->Bits, dst->Data->Bits + dst->Data->ByteSize);
     psrc =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size,
@@ -67,25 +94,30 @@ struct Pair {
   Pair(const Pair&) = delete;
   Pair& operator=(const Pair&) = delete;
   void Reset() { std::memcpy(dst->Data->Bits, dst_start.data(), dst_start.size()); }
+  foot::TBlendContext Context() const {
+    foot::TBlendContext c;
+    c.Width = src->Data->Width;
+    c.Height = src->Data->Height;
+    c.Src = src->Data->Bits;
+    c.Dst = dst->Data->Bits;
+    return c;
+  }
 };
 
-std::map<int, std::unique_ptr<Pair>>& Pairs() {
-  static std::map<int, std::unique_ptr<Pair>> pairs;
+std::map<std::pair<int, Alpha>, std::unique_ptr<Pair>>& Pairs() {
+  static std::map<std::pair<int, Alpha>, std::unique_ptr<Pair>> pairs;
   return pairs;
 }
 
-Pair& PairOf(int size) {
-  auto& slot = Pairs()[size];
-  if (!slot) slot = std::make_unique<Pair>(size);
+Pair& PairOf(int size, Alpha kind) {
+  auto& slot = Pairs()[{size, kind}];
+  if (!slot) slot = std::make_unique<Pair>(size, kind);
   return *slot;
 }
 
-// "Base/Size", the benchmark's name.
-std::string NameOf(const std::string& base, int size) {
-  std::string name = base;
-  name += '/';
-  name += std::to_string(size);
-  return name;
+// "Base/Size/Alpha", the benchmark's name.
+std::string NameOf(const std::string& base, int size, Alpha kind) {
+  return base + '/' + std::to_string(size) + '/' + NameOf(kind);
 }
 
 void Finish(benchmark::State& state, int size) {
@@ -94,8 +126,8 @@ void Finish(benchmark::State& state, int size) {
   state.SetBytesProcessed(state.iterations() * pixels * 4);
 }
 
-void Memcpy(benchmark::State& state, int size) {
-  Pair& pair = PairOf(size);
+void Memcpy(benchmark::State& state, int size, Alpha kind) {
+  Pair& pair = PairOf(size, kind);
   pair.Reset();
   const auto bytes = static_cast<std::size_t>(pair.src->Data->ByteSize);
   for (auto _ : state) {
@@ -105,8 +137,8 @@ void Memcpy(benchmark::State& state, int size) {
   Finish(state, size);
 }
 
-void Pixman(benchmark::State& state, int size, pixman_op_t op) {
-  Pair& pair = PairOf(size);
+void Pixman(benchmark::State& state, int size, Alpha kind, pixman_op_t op) {
+  Pair& pair = PairOf(size, kind);
   pair.Reset();
   for (auto _ : state) {
     pixman_image_composite32(op, pair.psrc, nullptr, pair.pdst, 0, 0, 0, 0, 0, 0, size, size);
@@ -115,64 +147,86 @@ void Pixman(benchmark::State& state, int size, pixman_op_t op) {
   Finish(state, size);
 }
 
-void DrawAt(benchmark::State& state, int size, uint8_t opacity, uint32_t mode) {
-  Pair& pair = PairOf(size);
+// Opacity 128 for the modes weighted by it, 255 for the others.
+uint8_t OpacityOf(const BlendKernelInfo& k) {
+  return (k.Mode & foot::dmOpacity) != 0 ? 128 : 255;
+}
+
+// The kernel over the whole image: the installed one, or the reference.
+void Kernel(benchmark::State& state, int size, Alpha kind, std::size_t index, bool reference) {
+  Pair& pair = PairOf(size, kind);
   pair.Reset();
+  const BlendKernelInfo& k = foot::BlendKernelInfos[index];
+  const foot::TBlendKernel kernel = reference ? k.Reference : foot::BlendKernels[index];
+  const foot::TBlendContext context = pair.Context();
+  const uint8_t op = OpacityOf(k);
   for (auto _ : state) {
-    pair.src->DrawAt(pair.dst.get(), foot::MakePoint(0, 0), opacity, mode, false);
+    kernel(context, op);
     benchmark::ClobberMemory();
   }
   Finish(state, size);
 }
 
-struct Kernel {
-  const char* name;
-  uint8_t opacity;
-  uint32_t mode;
-};
-constexpr Kernel kKernels[] = {
-    {"CopyAll", 255, foot::dmCopy},
-    {"BlendAllOpaque", 255, foot::dmBlend | foot::dfOpaqueDest},
-    {"BlendAllOver", 255, foot::dmBlend},
-    {"FadeAllOpaque", 128, foot::dmFade | foot::dfOpaqueDest},
-    {"BlendFadeAllOver", 128, foot::dmBlendFade},
-};
-constexpr const char* kReferences[] = {"memcpy", "pixman_SRC", "pixman_OVER"};
+// The kernels measured against their scalar reference at 4096 as well.
+bool Headline(const BlendKernelInfo& k) {
+  return k.Id == foot::BlendKernelId::CopyAll || k.Id == foot::BlendKernelId::BlendAllOpaque ||
+         k.Id == foot::BlendKernelId::BlendAllOver;
+}
 
 // Prints as usual and keeps each benchmark's pixels per second for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      // With --benchmark_repetitions the median stands for the benchmark.
       const auto it = run.counters.find("items_per_second");
-      if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
-        rates_[run.benchmark_name()] = it->second.value;
+      if (it == run.counters.end()) continue;
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+        rates_[run.run_name.str()] = it->second.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void PrintRatios() const {
-    std::printf("\n| size | kernel | Mpixels/s | / memcpy | / pixman SRC | / pixman OVER |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("\nlevel: %s\n", foot::SimdLevelName(foot::ActiveSimdLevel()));
+    std::printf(
+        "\n| size | alpha | kernel | Mpixels/s | scalar Mpixels/s | x scalar | time / memcpy | x "
+        "pixman OVER |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const int size : kSizes) {
-      const double memcpy_rate = Rate(NameOf("memcpy", size));
-      const double src_rate = Rate(NameOf("pixman_SRC", size));
-      const double over_rate = Rate(NameOf("pixman_OVER", size));
-      auto row = [&](const std::string& name) {
-        const double rate = Rate(NameOf(name, size));
-        if (rate <= 0) return;
-        std::printf("| %d | %s | %.0f | %.3f | %.3f | %.3f |\n", size, name.c_str(), rate / 1e6,
-                    rate / memcpy_rate, rate / src_rate, rate / over_rate);
-      };
-      for (const char* name : kReferences)
-        row(name);
-      for (const Kernel& k : kKernels)
-        row(k.name);
+      for (const Alpha kind : kAlphas) {
+        const double memcpy_rate = Rate(NameOf("memcpy", size, kind));
+        const double over_rate = Rate(NameOf("pixman_OVER", size, kind));
+        auto row = [&](const std::string& name, const std::string& label) {
+          const double rate = Rate(NameOf(name, size, kind));
+          if (rate <= 0) return;
+          const double scalar = Rate(NameOf("ref_" + name, size, kind));
+          std::string scalar_text = "-";
+          std::string speedup = "-";
+          if (scalar > 0) {
+            scalar_text = Fixed(scalar / 1e6, 0);
+            speedup = Fixed(rate / scalar, 1);
+          }
+          std::printf("| %d | %s | %s | %.0f | %s | %s | %.2f | %.2f |\n", size, NameOf(kind),
+                      label.c_str(), rate / 1e6, scalar_text.c_str(), speedup.c_str(),
+                      memcpy_rate / rate, rate / over_rate);
+        };
+        row("memcpy", "memcpy");
+        row("pixman_SRC", "pixman SRC");
+        row("pixman_OVER", "pixman OVER");
+        for (const BlendKernelInfo& k : foot::BlendKernelInfos)
+          row(k.Name, k.Name);
+      }
     }
   }
 
  private:
+  static std::string Fixed(double v, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return text;
+  }
   double Rate(const std::string& name) const {
     const auto it = rates_.find(name);
     return it == rates_.end() ? 0.0 : it->second;
@@ -182,11 +236,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 void Register() {
   for (const int size : kSizes) {
-    benchmark::RegisterBenchmark(NameOf("memcpy", size).c_str(), Memcpy, size);
-    benchmark::RegisterBenchmark(NameOf("pixman_SRC", size).c_str(), Pixman, size, PIXMAN_OP_SRC);
-    benchmark::RegisterBenchmark(NameOf("pixman_OVER", size).c_str(), Pixman, size, PIXMAN_OP_OVER);
-    for (const Kernel& k : kKernels) {
-      benchmark::RegisterBenchmark(NameOf(k.name, size).c_str(), DrawAt, size, k.opacity, k.mode);
+    for (const Alpha kind : kAlphas) {
+      benchmark::RegisterBenchmark(NameOf("memcpy", size, kind).c_str(), Memcpy, size, kind);
+      benchmark::RegisterBenchmark(NameOf("pixman_SRC", size, kind).c_str(), Pixman, size, kind,
+                                   PIXMAN_OP_SRC);
+      benchmark::RegisterBenchmark(NameOf("pixman_OVER", size, kind).c_str(), Pixman, size, kind,
+                                   PIXMAN_OP_OVER);
+      for (std::size_t i = 0; i < foot::BlendKernelCount; ++i) {
+        const BlendKernelInfo& k = foot::BlendKernelInfos[i];
+        benchmark::RegisterBenchmark(NameOf(k.Name, size, kind).c_str(), Kernel, size, kind, i,
+                                     false);
+        if (size == 256 || Headline(k)) {
+          benchmark::RegisterBenchmark(NameOf(std::string("ref_") + k.Name, size, kind).c_str(),
+                                       Kernel, size, kind, i, true);
+        }
+      }
     }
   }
 }

@@ -37,5 +37,6 @@
 #include "foot/image/frame_foot.h"
 #include "foot/image/frame_set.h"
 #include "foot/image/geometry.h"
+#include "foot/image/kernel_dispatch.h"
 #include "foot/image/library_init.h"
 #include "foot/image/mul_table.h"

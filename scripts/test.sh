@@ -29,6 +29,13 @@ echo "the sources follow .clang-format"
 
 build plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOOT_BUILD_APP=ON
 run_tests plain
+# The draw and kernel suites again with the kernels installed at start capped at SSE2,
+# and forced to the reference (the fast-kernel suites compare every level either way).
+echo "== tests: plain, kernels capped at sse2 and forced to the reference"
+FOOT_SIMD_LEVEL=sse2 ./build/plain/tests/foot_tests --gtest_brief=1 \
+  --gtest_filter='Draw*:BlendKernels*:FastKernels*:AllKernels*'
+FOOT_REFERENCE_KERNELS=1 ./build/plain/tests/foot_tests --gtest_brief=1 \
+  --gtest_filter='Draw*:BlendKernels*'
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -69,7 +76,7 @@ echo "consumer built against the installed package and ran"
 echo "== benchmarks and examples build, a short run at the small size"
 build bench -DCMAKE_BUILD_TYPE=Release -DFOOT_BUILD_TESTS=OFF -DFOOT_BUILD_BENCH=ON \
   -DFOOT_BUILD_EXAMPLES=ON
-./build/bench/bench/blend_bench --benchmark_filter='/256$' --benchmark_min_time=0.01 > /dev/null
+./build/bench/bench/blend_bench --benchmark_filter='/256/' --benchmark_min_time=0.01 > /dev/null
 echo "blend_bench ran"
 
 echo "== example: the frame picture of the README"

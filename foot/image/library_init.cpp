@@ -1,6 +1,7 @@
 #include "foot/image/library_init.h"
 
 #include "foot/image/foot_manager.h"
+#include "foot/image/kernel_dispatch.h"
 #include "foot/image/mul_table.h"
 #include "foot/platform/thread_id.h"
 #include "foot/support/failure_report.h"
@@ -13,6 +14,7 @@ void InitFoot() {
     FootManager = new TFootManager();
     FontManager = new TFontManager();
     CreateMulTable();
+    InstallFastKernels();
   } catch (...) {
     ReportFailure("Foot initialization");
   }

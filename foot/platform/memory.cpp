@@ -1,9 +1,14 @@
 #include "foot/platform/memory.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace foot::platform {
 
@@ -17,6 +22,30 @@ void CheckInjectedFailure() {
   if (allocations_before_failure.fetch_sub(1) == 0) throw std::bad_alloc();
 }
 
+// Blocks from this size on are pixel blocks worth backing with huge pages.
+constexpr std::size_t kHugeBlock = std::size_t{4} << 20;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+// Asks the system to back the whole 2 MB pages inside a block just allocated with huge
+// pages where it offers them. A large block comes fresh from the system, untouched, so
+// its first write then faults once per 2 MB instead of once per 4 KB, which costs far
+// more than the writing on these machines. Advice only; nothing changes where the
+// system declines.
+void AdviseHugePages(void* block, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (size < kHugeBlock) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (first < last) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+#else
+  (void)block;
+  (void)size;
+#endif
+}
+
 }  // namespace
 
 void FailAllocationAfter(int count) {
@@ -28,6 +57,7 @@ void* AllocZeroed(std::size_t size) {
   CheckInjectedFailure();
   void* block = std::calloc(1, size);
   if (block == nullptr) throw std::bad_alloc();
+  AdviseHugePages(block, size);
   return block;
 }
 

@@ -1,0 +1,139 @@
+// The whole Output job on 4096 x 4096 files (load the face BMP, import the mask BMP's
+// average as alpha, save ".f") against the plain file work of the same size in the same
+// run: read() both files into fresh blocks and write the ".f" bytes from a fresh block
+// to a fresh file. Prints the ratio at the end.
+//
+//   ninja -C build/bench output_bench && build/bench/bench/output_bench
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "bench_files.h"
+#include "foot/foot.h"
+
+namespace {
+
+constexpr int32_t kSide = 4096;
+constexpr std::size_t kImageBytes = std::size_t{kSide} * kSide * 4;
+
+struct Files {
+  std::filesystem::path dir;
+  std::string face, mask, out;
+};
+
+const Files& TheFiles() {
+  static const Files files = [] {
+    Files f;
+    f.dir = std::filesystem::temp_directory_path() / ("foot-output-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(f.dir);
+    f.face = (f.dir / "face.bmp").string();
+    f.mask = (f.dir / "mask.bmp").string();
+    f.out = (f.dir / "foot.f").string();
+    foot::bench::WriteBmp24(f.face, kSide, 1);
+    foot::bench::WriteBmp24(f.mask, kSide, 2);
+    return f;
+  }();
+  return files;
+}
+
+void BM_Output_Foot(benchmark::State& state) {
+  const Files& f = TheFiles();
+  for (auto _ : state) {
+    foot::TFoot temp;
+    temp.LoadFromFile(f.face);
+    temp.ImportAlpha(f.mask, foot::asAverage, false);
+    if (!temp.SaveToFile(f.out)) state.SkipWithError("save failed");
+  }
+}
+
+// read() of a whole file into a fresh block.
+void ReadInto(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY);
+  struct stat st {};
+  ::fstat(fd, &st);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  auto* block = static_cast<uint8_t*>(std::malloc(size));
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, block + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+  ::close(fd);
+}
+
+void BM_Output_Files(benchmark::State& state) {
+  const Files& f = TheFiles();
+  for (auto _ : state) {
+    ReadInto(f.face);
+    ReadInto(f.mask);
+    // The ".f" bytes: filled in fresh memory (as the job makes its pixels), then written.
+    auto* block = static_cast<uint8_t*>(std::malloc(kImageBytes + 24));
+    std::memset(block, 1, kImageBytes + 24);
+    const int fd = ::open(f.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::size_t done = 0;
+    while (done < kImageBytes + 24) {
+      const ssize_t n = ::write(fd, block + done, kImageBytes + 24 - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    std::free(block);
+  }
+}
+
+BENCHMARK(BM_Output_Foot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Output_Files)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        auto& t = sums[run.run_name.function_name];
+        t.first += run.GetAdjustedRealTime();
+        t.second += 1;
+      }
+    }
+  }
+  // Mean real time (ms) over the repetitions.
+  double Mean(const std::string& name) const {
+    const auto it = sums.find(name);
+    return it == sums.end() ? 0 : it->second.first / it->second.second;
+  }
+  std::map<std::string, std::pair<double, int>> sums;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  foot::LibraryOptions options;
+  options.log_path = "/dev/null";
+  foot::InitLibrary(std::move(options));
+  foot::FootManager->ShareByName = false;
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double ours = reporter.Mean("BM_Output_Foot");
+  const double files = reporter.Mean("BM_Output_Files");
+  if (ours > 0 && files > 0) {
+    std::printf("\n| task | libfoot ms | files ms | libfoot / files |\n|---|---|---|---|\n");
+    std::printf("| Output job, 4096 x 4096 | %.1f | %.1f | %.2f |\n", ours, files, ours / files);
+  }
+  foot::DoneLibrary();
+  std::filesystem::remove_all(TheFiles().dir);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,26 @@
+// The vector kernel sets, one per instruction set, as the kernel dispatch installs them
+// and the exactness tests compare them. Each set is made in its own file, compiled with
+// that instruction set's flags; a set is null where the build has no such file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "foot/image/blend_kernels.h"
+
+namespace foot {
+
+struct FastKernelSet {
+  // Indexed by BlendKernelId; null where the set has no faster kernel (CopyAll: the
+  // dispatch's own block copy).
+  std::array<TBlendKernel, BlendKernelCount> Kernels;
+  // floor(X / Divisor) per lane with the kernels' divider, for n lanes (a multiple of
+  // 16); Divisor is 1..255.
+  void (*DivideLanes)(const uint16_t* x, uint8_t divisor, uint16_t* q, std::size_t n);
+};
+
+const FastKernelSet* Sse2KernelSet();
+const FastKernelSet* Avx2KernelSet();
+
+}  // namespace foot

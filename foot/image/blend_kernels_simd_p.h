@@ -1,0 +1,372 @@
+// The vector blend kernels, written once over an instruction set V and compiled in one
+// file per instruction set (blend_kernels_sse2.cpp, blend_kernels_avx2.cpp) with that
+// set's flags. They compute the reference kernels' integer steps bit for bit:
+//
+//   step:  d := d + sign(s - d) * ((w * |s - d|) div n), n = 256 (a shift) or A
+//   A1 := op + (((256 - op) * dA) shr 8)      A2 := dA + ((w * (256 - dA)) shr 8)
+//   e  := (op * sA) shr 8
+//
+// A block is V::kBytes of pixels. Bytes are worked on in 8-bit lanes where no product
+// is needed, and in 16-bit lanes (the low or high half of a block, one pixel per four
+// lanes) for the products. Blocks whose source alpha is all 0 or all 255 take the
+// result the rule gives for them without arithmetic, or are stored back unchanged.
+//
+// V supplies register type R, kBytes, kAllLanes (the byte mask of a full block) and
+// the operations used below (SpreadLo / SpreadHi: the low 16 bits of each pixel's 32-bit
+// lane in all four 16-bit lanes of that pixel, for the pixels UnpackLo8 / UnpackHi8
+// take). Every template here is instantiated with a V that is local to its file, so no
+// code compiled for one instruction set leaks into another.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "foot/image/blend_kernels.h"
+#include "foot/image/blend_kernels_p.h"
+#include "foot/image/draw_mode.h"
+
+namespace foot::simd {
+
+// The helpers and block rules are small and called once per block: they must be inlined
+// into the row loop (a call would pass every register through memory).
+#define FOOT_SIMD_INLINE [[gnu::always_inline]] inline
+
+using blend::kKeyed;
+using blend::kSourceWeighted;
+using blend::Mode;
+
+// Division by A (1..255) of x (0..65535): with r = floor(65535 / A), x * r shr 16 is
+// floor(x / A) or one less, since r > 65536 / A - 1; the remainder x - q * A is then
+// below 2A, and one comparison with A corrects q. V::Reciprocal gives r: its quotient
+// 65535 / A lies at least 1 / A from an integer unless exact, far more than a float's
+// rounding step below 32768, so truncating the float quotient gives r exactly.
+
+// floor(x / a) per 16-bit lane, exact for x in 0..65535 and a in 1..255; r holds
+// floor(65535 / a) for each lane.
+template <class V>
+FOOT_SIMD_INLINE typename V::R Divide(typename V::R x, typename V::R a, typename V::R r) {
+  const auto q = V::MulHiU16(x, r);
+  const auto rem = V::Sub16(x, V::MulLo16(q, a));  // 0 .. 2a - 1
+  return V::Sub16(q, V::CmpGt16(rem, V::Sub16(a, V::Set16(1))));
+}
+
+// d + sign(s - d) * q per byte, with q built from |s - d| by Scale (in 16-bit halves).
+template <class V, class Scale>
+FOOT_SIMD_INLINE typename V::R Step(typename V::R s, typename V::R d, Scale scale) {
+  const auto z = V::Zero();
+  const auto up = V::SubsU8(s, d);
+  const auto delta = V::Or(up, V::SubsU8(d, s));
+  const auto down = V::CmpEq8(up, z);  // s <= d: move down (q is 0 when s = d)
+  const auto q = scale(delta);
+  return V::Sub8(V::Add8(d, V::Xor(q, down)), down);
+}
+
+// Colour step with n = 256: (w * delta) shr 8 as the high half of (delta shl 8) * w.
+template <class V>
+FOOT_SIMD_INLINE typename V::R StepShift(typename V::R s, typename V::R d, typename V::R w_lo,
+                                         typename V::R w_hi) {
+  return Step<V>(s, d, [&](typename V::R delta) {
+    const auto z = V::Zero();
+    return V::PackUs16(V::MulHiU16(V::UnpackLo8(z, delta), w_lo),
+                       V::MulHiU16(V::UnpackHi8(z, delta), w_hi));
+  });
+}
+
+// Colour step with n = A: (w * delta) div A; a and r hold A and its reciprocal per pixel
+// in 32-bit lanes.
+template <class V>
+FOOT_SIMD_INLINE typename V::R StepDivide(typename V::R s, typename V::R d, typename V::R w_lo,
+                                          typename V::R w_hi, typename V::R a, typename V::R r) {
+  return Step<V>(s, d, [&](typename V::R delta) {
+    const auto z = V::Zero();
+    const auto lo =
+        Divide<V>(V::MulLo16(V::UnpackLo8(delta, z), w_lo), V::SpreadLo(a), V::SpreadLo(r));
+    const auto hi =
+        Divide<V>(V::MulLo16(V::UnpackHi8(delta, z), w_hi), V::SpreadHi(a), V::SpreadHi(r));
+    return V::PackUs16(lo, hi);
+  });
+}
+
+// Colour step with n = 255, where every pixel's A is 255: x div 255 is (x * $8081) shr
+// 23 for every x below 65536 (the error, under 0.0039 x / 65535, stays below 1 / 255).
+template <class V>
+FOOT_SIMD_INLINE typename V::R StepDivide255(typename V::R s, typename V::R d, typename V::R w_lo,
+                                             typename V::R w_hi) {
+  return Step<V>(s, d, [&](typename V::R delta) {
+    const auto z = V::Zero();
+    const auto m = V::Set16(0x8081);
+    const auto lo = V::MulHiU16(V::MulLo16(V::UnpackLo8(delta, z), w_lo), m);
+    const auto hi = V::MulHiU16(V::MulLo16(V::UnpackHi8(delta, z), w_hi), m);
+    return V::PackUs16(V::template Srl16<7>(lo), V::template Srl16<7>(hi));
+  });
+}
+
+template <class V>
+FOOT_SIMD_INLINE typename V::R AlphaMask() {
+  return V::Set32(0xFF000000u);
+}
+
+// All four bytes of a pixel set where its alpha byte is 0.
+template <class V>
+FOOT_SIMD_INLINE typename V::R AlphaZero(typename V::R p) {
+  return V::CmpEq32(V::And(p, AlphaMask<V>()), V::Zero());
+}
+
+template <class V>
+FOOT_SIMD_INLINE bool AllSet(typename V::R mask) {
+  return V::MoveMask8(mask) == V::kAllLanes;
+}
+
+template <class V>
+FOOT_SIMD_INLINE bool NoneSet(typename V::R mask) {
+  return V::MoveMask8(mask) == 0;
+}
+
+// The weight of each pixel in all four of its bytes: sA, e or op.
+template <class V, Mode M>
+FOOT_SIMD_INLINE typename V::R WeightBytes(typename V::R source_alpha, uint8_t op) {
+  if constexpr (M == Mode::Blend) {
+    return source_alpha;
+  } else if constexpr (M == Mode::BlendFade) {
+    const auto z = V::Zero();
+    const auto o = V::Set16(op);
+    return V::PackUs16(V::template Srl16<8>(V::MulLo16(V::UnpackLo8(source_alpha, z), o)),
+                       V::template Srl16<8>(V::MulLo16(V::UnpackHi8(source_alpha, z), o)));
+  } else {
+    return V::Set8(op);
+  }
+}
+
+// A per pixel in 32-bit lanes from its weight and dA: A1 for the fades (w = op), A2 for
+// the blends. Products of two values below 257 fit the low 16 bits of a lane.
+template <class V, Mode M>
+FOOT_SIMD_INLINE typename V::R NewAlpha32(typename V::R w, typename V::R dest_alpha) {
+  if constexpr (kSourceWeighted<M>) {
+    const auto rest = V::Sub32(V::Set32(256), dest_alpha);
+    return V::Add32(dest_alpha, V::template Srl32<8>(V::MulLo16(w, rest)));
+  } else {
+    const auto rest = V::Sub32(V::Set32(256), w);
+    return V::Add32(w, V::template Srl32<8>(V::MulLo16(rest, dest_alpha)));
+  }
+}
+
+// Copy and keyed copy of the family's bytes.
+template <class V, Mode M, KernelFamily F>
+struct CopyBlock {
+  static constexpr bool kReadsSource = true;
+  using R = typename V::R;
+  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t /*op*/, R& out) {
+    const R am = AlphaMask<V>();
+    R take = F == KernelFamily::All     ? V::Set8(255)
+             : F == KernelFamily::Color ? V::AndNot(am, V::Set8(255))
+                                        : am;
+    if constexpr (kKeyed<M>) {
+      const R zero = AlphaZero<V>(s);
+      if (AllSet<V>(zero)) return false;
+      take = V::AndNot(zero, take);
+    }
+    out = V::Select(take, s, d);
+    return true;
+  }
+};
+
+// Opaque destination: colour := step(w, 256), a blend's sA = 255 copies the colour; the
+// all family sets dA := 255. Keyed sA = 0 and source-weighted w = 0 are left alone.
+template <class V, Mode M, KernelFamily F>
+struct OpaqueBlock {
+  static constexpr bool kReadsSource = true;
+  using R = typename V::R;
+  FOOT_SIMD_INLINE static R WithAlpha(R colour, R d) {
+    const R am = AlphaMask<V>();
+    return F == KernelFamily::All ? V::Or(colour, am) : V::Select(am, d, colour);
+  }
+  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
+    const R z = V::Zero();
+    const R source_zero = AlphaZero<V>(s);
+    if constexpr (kKeyed<M> || kSourceWeighted<M>) {
+      if (AllSet<V>(source_zero)) return false;  // sA = 0 gives w = 0 (and e = 0)
+    }
+    if constexpr (M == Mode::Blend) {
+      const R am = AlphaMask<V>();
+      if (AllSet<V>(V::CmpEq32(V::And(s, am), am))) {
+        out = WithAlpha(s, d);
+        return true;
+      }
+    }
+    const R sa = V::AlphaBroadcast(s);
+    const R w = WeightBytes<V, M>(sa, op);
+    R colour = StepShift<V>(s, d, V::UnpackLo8(w, z), V::UnpackHi8(w, z));
+    if constexpr (M == Mode::Blend) colour = V::Select(V::CmpEq8(sa, V::Set8(255)), s, colour);
+    R res;
+    if constexpr (kSourceWeighted<M>) {
+      // w = 0 makes every step 0, so such a pixel already holds d's bytes: only the
+      // all family's dA := 255 must pass it by.
+      const R zero_w = M == Mode::Blend ? source_zero : V::CmpEq8(w, z);
+      res = F == KernelFamily::All ? V::Or(colour, V::AndNot(zero_w, AlphaMask<V>()))
+                                   : WithAlpha(colour, d);
+    } else {
+      res = WithAlpha(colour, d);
+    }
+    if constexpr (kKeyed<M>) res = V::Select(source_zero, d, res);
+    out = res;
+    return true;
+  }
+};
+
+// Source over destination: dA = 0 takes the source colour and dA := w; else colour :=
+// step(w, A) and dA := A. Keyed sA = 0 is left alone.
+template <class V, Mode M, KernelFamily F>
+struct OverBlock {
+  static constexpr bool kReadsSource = true;
+  using R = typename V::R;
+  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
+    const R z = V::Zero();
+    const R am = AlphaMask<V>();
+    const R source_zero = AlphaZero<V>(s);
+    const R dest_zero = AlphaZero<V>(d);
+    if constexpr (kKeyed<M>) {
+      if (AllSet<V>(source_zero)) return false;
+    }
+    if constexpr (kSourceWeighted<M>) {
+      if (AllSet<V>(source_zero)) {
+        // w = 0: only pixels with dA = 0 change, to the source colour and alpha 0 = sA.
+        if (NoneSet<V>(dest_zero)) return false;
+        out = V::Select(dest_zero, F == KernelFamily::All ? s : V::Select(am, d, s), d);
+        return true;
+      }
+    }
+    if constexpr (M == Mode::Blend) {
+      if (AllSet<V>(V::CmpEq32(V::And(s, am), am))) {  // A = 255 and q = delta
+        out = F == KernelFamily::All ? s : V::Select(am, d, s);
+        return true;
+      }
+    }
+    const R w = WeightBytes<V, M>(V::AlphaBroadcast(s), op);
+    const R copy = F == KernelFamily::All ? V::Select(am, w, s) : V::Select(am, d, s);
+    if (AllSet<V>(dest_zero)) {  // every pixel takes the source colour and dA := w
+      out = kKeyed<M> ? V::Select(source_zero, d, copy) : copy;
+      return true;
+    }
+    R colour;
+    R res;
+    const R w_lo = V::UnpackLo8(w, z);
+    const R w_hi = V::UnpackHi8(w, z);
+    if (AllSet<V>(V::CmpEq32(V::And(d, am), am))) {
+      // dA = 255 gives A = 255 under both alpha rules
+      colour = StepDivide255<V>(s, d, w_lo, w_hi);
+      res = F == KernelFamily::All ? V::Or(colour, am) : V::Select(am, d, colour);
+    } else {
+      const R a = NewAlpha32<V, M>(V::template Srl32<24>(w), V::template Srl32<24>(d));
+      colour = StepDivide<V>(s, d, w_lo, w_hi, a, V::Reciprocal(a));
+      res = F == KernelFamily::All ? V::Or(V::AndNot(am, colour), V::template Sll32<24>(a))
+                                   : V::Select(am, d, colour);
+    }
+    // A source-weighted w = 0 over dA != 0 needs no test: A is dA and every step is 0.
+    res = V::Select(dest_zero, copy, res);
+    if constexpr (kKeyed<M>) res = V::Select(source_zero, d, res);
+    out = res;
+    return true;
+  }
+};
+
+// Alpha only, in 32-bit lanes: dA = 0 takes w, else dA := A. Keyed sA = 0, blend-fade
+// e = 0 and blend sA = 0 over dA != 0 are left alone. A fade never reads the source.
+template <class V, Mode M>
+struct AlphaBlock {
+  static constexpr bool kReadsSource = M != Mode::Fade;
+  using R = typename V::R;
+  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
+    const R am = AlphaMask<V>();
+    R leave = V::Zero();
+    if constexpr (kReadsSource) {
+      const R source_zero = AlphaZero<V>(s);
+      // keyed sA = 0, e = 0, or a blend's sA = 0 (dA = 0 takes sA = 0): nothing changes
+      if (AllSet<V>(source_zero)) return false;
+      if constexpr (M == Mode::Blend) {
+        if (AllSet<V>(V::CmpEq32(V::And(s, am), am))) {  // A2 with w = 255 is 255
+          out = V::Or(d, am);
+          return true;
+        }
+      }
+      if constexpr (M != Mode::BlendFade) leave = source_zero;
+    }
+    const R dest_alpha = V::template Srl32<24>(d);
+    const R dest_zero = V::CmpEq32(dest_alpha, V::Zero());
+    R w;
+    if constexpr (M == Mode::Blend) {
+      w = V::template Srl32<24>(s);
+    } else if constexpr (M == Mode::BlendFade) {
+      w = V::template Srl32<8>(V::MulLo16(V::template Srl32<24>(s), V::Set32(op)));
+      leave = V::CmpEq32(w, V::Zero());
+    } else {
+      w = V::Set32(op);
+    }
+    R a = NewAlpha32<V, M>(w, dest_alpha);
+    a = V::Select(dest_zero, w, a);
+    if constexpr (M == Mode::Blend) leave = V::AndNot(dest_zero, leave);
+    const R res = V::Or(V::AndNot(am, d), V::template Sll32<24>(a));
+    out = V::Select(leave, d, res);
+    return true;
+  }
+};
+
+// One block at S and D. A block the rule leaves alone is stored back unchanged: on
+// large areas a store that depends on the data costs more than the store itself.
+template <class V, class Rule>
+FOOT_SIMD_INLINE void RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
+  typename V::R out;
+  const typename V::R sv = Rule::kReadsSource ? V::Load(s) : V::Zero();
+  const typename V::R dv = V::Load(d);
+  if (!Rule::Apply(sv, dv, op, out)) out = dv;
+  V::Store(d, out);
+}
+
+// The common loop over whole blocks; the last part block of a row goes through a block
+// buffer so that no byte outside the area is read or written.
+template <class V, class Rule>
+void RunKernel(const TBlendContext& c, uint8_t op) {
+  // The context is copied into locals: stores through the pixel pointers could alias it.
+  const int32_t width = c.Width;
+  const int32_t height = c.Height;
+  if (width < 1 || height < 1) return;
+  constexpr int32_t kPixels = V::kBytes / 4;
+  const std::ptrdiff_t row_bytes = std::ptrdiff_t{width} * 4;
+  const std::ptrdiff_t src_line = row_bytes + c.SrcGap;
+  const std::ptrdiff_t dst_line = row_bytes + c.DstGap;
+  const uint8_t* const src = c.Src;
+  uint8_t* const dst = c.Dst;
+  for (std::ptrdiff_t y = 0; y < height; ++y) {
+    const uint8_t* s = src + y * src_line;
+    uint8_t* d = dst + y * dst_line;
+    int32_t x = 0;
+    for (; width - x >= kPixels; x += kPixels, s += V::kBytes, d += V::kBytes)
+      RunBlock<V, Rule>(s, d, op);
+    if (x < width) {
+      const auto bytes = static_cast<std::size_t>(width - x) * 4;
+      alignas(64) uint8_t sb[V::kBytes] = {};
+      alignas(64) uint8_t db[V::kBytes] = {};
+      if (Rule::kReadsSource) std::memcpy(sb, s, bytes);
+      std::memcpy(db, d, bytes);
+      RunBlock<V, Rule>(sb, db, op);
+      std::memcpy(d, db, bytes);
+    }
+  }
+}
+
+// floor(x / divisor) per lane through Divide, for n lanes (a multiple of kBytes).
+template <class V>
+void DivideLanes(const uint16_t* x, uint8_t divisor, uint16_t* q, std::size_t n) {
+  constexpr std::size_t kLanes = V::kBytes / 2;
+  const auto a = V::Set32(divisor);
+  const auto a16 = V::SpreadLo(a);
+  const auto r16 = V::SpreadLo(V::Reciprocal(a));
+  for (std::size_t i = 0; i + kLanes <= n; i += kLanes) {
+    const auto xv = V::Load(reinterpret_cast<const uint8_t*>(x + i));
+    V::Store(reinterpret_cast<uint8_t*>(q + i), Divide<V>(xv, a16, r16));
+  }
+}
+
+#undef FOOT_SIMD_INLINE
+
+}  // namespace foot::simd
