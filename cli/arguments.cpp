@@ -63,39 +63,40 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t first,
       words.operands.push_back(word);
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* matched = nullptr;
     std::optional<std::string> inline_value;
     if (word[1] == '-') {
       const std::size_t equals = word.find('=');
       const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
       if (equals != std::string::npos) inline_value = word.substr(equals + 1);
       for (const OptionSpec& s : specs) {
-        if (name == s.long_name) spec = &s;
+        if (name == s.long_name) matched = &s;
       }
-      if (spec == nullptr) Usage("unknown option '--" + name + "'", topic);
-      if (!spec->takes_value && inline_value)
+      if (matched == nullptr) Usage("unknown option '--" + name + "'", topic);
+      if (!matched->takes_value && inline_value)
         Usage("option '--" + name + "' takes no value", topic);
     } else {
       for (const OptionSpec& s : specs) {
-        if (s.short_name != 0 && word[1] == s.short_name) spec = &s;
+        if (s.short_name != 0 && word[1] == s.short_name) matched = &s;
       }
-      if (spec == nullptr) Usage("unknown option '" + word.substr(0, 2) + "'", topic);
+      if (matched == nullptr) Usage("unknown option '" + word.substr(0, 2) + "'", topic);
       if (word.size() > 2) {
-        if (!spec->takes_value) Usage("option '" + word.substr(0, 2) + "' takes no value", topic);
+        if (!matched->takes_value)
+          Usage("option '" + word.substr(0, 2) + "' takes no value", topic);
         inline_value = word.substr(2);
       }
     }
     std::string value;
-    if (spec->takes_value) {
+    if (matched->takes_value) {
       if (inline_value) {
         value = *inline_value;
       } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        Usage("option '--" + std::string(spec->long_name) + "' needs a value", topic);
+        Usage("option '--" + std::string(matched->long_name) + "' needs a value", topic);
       }
     }
-    words.options.emplace_back(spec->long_name, value);
+    words.options.emplace_back(matched->long_name, value);
   }
   return words;
 }

@@ -37,9 +37,9 @@ std::vector<uint8_t> ColoursOf(const TFoot& image) {
 
 class AlphaImportTest : public test::ImageFileTest {
  protected:
-  std::string WriteMask(const BmpSpec& spec) {
+  std::string WriteMask(const BmpSpec& layout) {
     const std::string file = dir_.File("mask.bmp");
-    test::WriteFile(file, BuildBmp(spec));
+    test::WriteFile(file, BuildBmp(layout));
     return file;
   }
 };

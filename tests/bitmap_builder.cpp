@@ -40,21 +40,21 @@ std::vector<uint8_t> Headers(int32_t width, int32_t file_height, uint16_t bits, 
 
 }  // namespace
 
-std::vector<uint8_t> BuildBmp(const BmpSpec& spec) {
-  const std::size_t row_bytes = static_cast<std::size_t>(spec.width) * (spec.bits / 8);
+std::vector<uint8_t> BuildBmp(const BmpSpec& layout) {
+  const std::size_t row_bytes = static_cast<std::size_t>(layout.width) * (layout.bits / 8);
   const std::size_t padded = (row_bytes + 3) / 4 * 4;
-  if (spec.pixels.size() != row_bytes * spec.height) {
+  if (layout.pixels.size() != row_bytes * layout.height) {
     throw std::invalid_argument("BuildBmp: pixel count does not match the size");
   }
   std::vector<uint8_t> b =
-      Headers(spec.width, spec.top_down ? -spec.height : spec.height, spec.bits, spec.info_size,
-              static_cast<uint32_t>(padded * spec.height));
-  for (int32_t i = 0; i < spec.height; ++i) {
-    const int32_t row = spec.top_down ? i : spec.height - 1 - i;
-    const auto* p = spec.pixels.data() + static_cast<std::size_t>(row) * row_bytes;
+      Headers(layout.width, layout.top_down ? -layout.height : layout.height, layout.bits,
+              layout.info_size, static_cast<uint32_t>(padded * layout.height));
+  for (int32_t i = 0; i < layout.height; ++i) {
+    const int32_t row = layout.top_down ? i : layout.height - 1 - i;
+    const auto* p = layout.pixels.data() + static_cast<std::size_t>(row) * row_bytes;
     b.insert(b.end(), p, p + row_bytes);
-    const bool last = i == spec.height - 1;
-    if (!(last && spec.drop_last_pad)) b.insert(b.end(), padded - row_bytes, 0xEE);
+    const bool last = i == layout.height - 1;
+    if (!(last && layout.drop_last_pad)) b.insert(b.end(), padded - row_bytes, 0xEE);
   }
   return b;
 }

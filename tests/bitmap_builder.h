@@ -20,7 +20,7 @@ struct BmpSpec {
   uint32_t info_size = 40;     // 108 and 124 make the longer headers (zero-filled)
   bool drop_last_pad = false;  // leaves out the padding after the last row in the file
 };
-std::vector<uint8_t> BuildBmp(const BmpSpec& spec);
+std::vector<uint8_t> BuildBmp(const BmpSpec& layout);
 
 // A BMP whose header fields are given as they stand, followed by Tail bytes of zero.
 std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height, uint16_t bits, std::size_t tail);

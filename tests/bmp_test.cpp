@@ -46,7 +46,7 @@ TEST_F(BmpTest, LoadsEachRowOrderDepthAndHeaderLength) {
     zero_alpha[i] = 0;
   const struct {
     const char* what;
-    BmpSpec spec;
+    BmpSpec layout;
     std::vector<uint8_t> pixels;
   } cases[] = {
       {"24-bit bottom-up", {3, 2, false, 24, kPicture24}, WithOpaqueAlpha(kPicture24)},
@@ -62,7 +62,7 @@ TEST_F(BmpTest, LoadsEachRowOrderDepthAndHeaderLength) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string file = dir_.File("p.bmp");
-    test::WriteFile(file, BuildBmp(c.spec));
+    test::WriteFile(file, BuildBmp(c.layout));
     TFoot image;
     ASSERT_TRUE(image.LoadFromFile(file));
     EXPECT_EQ(image.Data->Width, 3);

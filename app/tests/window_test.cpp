@@ -105,11 +105,11 @@ class Window : public ::testing::Test {
 
   template <typename F>
   void WriteBmp(const std::string& name, int32_t w, int32_t h, F f) {
-    BmpSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.pixels = Pixels24(w, h, f);
-    foot::test::WriteFile((work_.Path() / name).string(), foot::test::BuildBmp(spec));
+    BmpSpec layout;
+    layout.width = w;
+    layout.height = h;
+    layout.pixels = Pixels24(w, h, f);
+    foot::test::WriteFile((work_.Path() / name).string(), foot::test::BuildBmp(layout));
   }
   std::string Path(const std::string& name) const { return (work_.Path() / name).string(); }
   uint32_t Shown(int32_t x, int32_t y) const { return form_->Image1->Dc()->Pixel(x, y); }

@@ -68,14 +68,14 @@ std::string DemoFile(const std::string& name) {
 }
 
 std::vector<uint8_t> PatternBmp(int32_t width, int32_t height, uint8_t seed) {
-  foot::test::BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.pixels.resize(static_cast<std::size_t>(width) * height * 3);
-  for (std::size_t i = 0; i < spec.pixels.size(); ++i) {
-    spec.pixels[i] = static_cast<uint8_t>(i * 7 + seed * 31 + (i / 3) * (i / 3));
+  foot::test::BmpSpec layout;
+  layout.width = width;
+  layout.height = height;
+  layout.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0; i < layout.pixels.size(); ++i) {
+    layout.pixels[i] = static_cast<uint8_t>(i * 7 + seed * 31 + (i / 3) * (i / 3));
   }
-  return foot::test::BuildBmp(spec);
+  return foot::test::BuildBmp(layout);
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
