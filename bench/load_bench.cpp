@@ -21,6 +21,7 @@
 
 #include "bench_files.h"
 #include "foot/foot.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -138,26 +139,6 @@ BENCHMARK(BM_Mask_Foot)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mask_Read)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mask_Stb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's mean real time (ms) for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        auto& t = times[run.run_name.function_name];
-        t.first += run.GetAdjustedRealTime();
-        t.second += 1;
-      }
-    }
-  }
-  double Mean(const std::string& name) const {
-    const auto it = times.find(name);
-    return it == times.end() || it->second.second == 0 ? 0 : it->second.first / it->second.second;
-  }
-  std::map<std::string, std::pair<double, int>> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +147,7 @@ int main(int argc, char** argv) {
   foot::InitLibrary(std::move(options));
   foot::FootManager->ShareByName = false;
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  foot::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf(
       "\n| task | libfoot ms | read() ms | stb_image ms | libfoot / read() | stb_image / libfoot "

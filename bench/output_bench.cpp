@@ -19,6 +19,7 @@
 
 #include "bench_files.h"
 #include "foot/foot.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -96,26 +97,6 @@ void BM_Output_Files(benchmark::State& state) {
 BENCHMARK(BM_Output_Foot)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Output_Files)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        auto& t = sums[run.run_name.function_name];
-        t.first += run.GetAdjustedRealTime();
-        t.second += 1;
-      }
-    }
-  }
-  // Mean real time (ms) over the repetitions.
-  double Mean(const std::string& name) const {
-    const auto it = sums.find(name);
-    return it == sums.end() ? 0 : it->second.first / it->second.second;
-  }
-  std::map<std::string, std::pair<double, int>> sums;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,7 +105,7 @@ int main(int argc, char** argv) {
   foot::InitLibrary(std::move(options));
   foot::FootManager->ShareByName = false;
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  foot::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double ours = reporter.Mean("BM_Output_Foot");
   const double files = reporter.Mean("BM_Output_Files");
