@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "foot/image/foot_manager.h"
+#include "foot/image/library_init.h"
+
 namespace foot::bench {
 
 inline void WriteLE(std::vector<uint8_t>& b, std::size_t at, uint32_t v, int bytes) {
@@ -37,6 +40,15 @@ inline void WriteBmp24(const std::string& name, int32_t side, uint32_t seed) {
     throw std::runtime_error("cannot write " + name);
   }
   std::fclose(f);
+}
+
+// Starts the library for the file benchmarks: the log thrown away, and every load reading
+// its file, as the tool does.
+inline void StartLibraryForFiles() {
+  LibraryOptions options;
+  options.log_path = "/dev/null";
+  InitLibrary(std::move(options));
+  FootManager->ShareByName = false;
 }
 
 }  // namespace foot::bench

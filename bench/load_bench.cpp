@@ -142,10 +142,7 @@ BENCHMARK(BM_Mask_Stb)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  foot::LibraryOptions options;
-  options.log_path = "/dev/null";
-  foot::InitLibrary(std::move(options));
-  foot::FootManager->ShareByName = false;
+  foot::bench::StartLibraryForFiles();
   benchmark::Initialize(&argc, argv);
   foot::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -8,6 +8,7 @@
 
 #include "foot/image/foot_manager.h"
 #include "foot/image/library_init.h"
+#include "foot/support/exception.h"
 
 namespace foot::fuzz {
 
@@ -64,6 +65,24 @@ void CheckImage(const TFoot& image) {
 
 void CheckRecordCount(int32_t expected) {
   if (FootManager->DataCount != expected) Fail("record count");
+}
+
+int LoadInput(const uint8_t* data, std::size_t size, const char* extension) {
+  StartLibrary();
+  const int32_t records = FootManager->DataCount;
+  const std::string file = WriteInput(data, size, extension);
+  {
+    TFoot image;
+    image.SetSize(2, 3, false);
+    try {
+      image.LoadFromFile(file);
+    } catch (const Exception&) {
+      // A refused file or a stream error: the image must still be valid below.
+    }
+    CheckImage(image);
+  }
+  CheckRecordCount(records);
+  return 0;
 }
 
 }  // namespace foot::fuzz

@@ -19,5 +19,9 @@ std::string WriteInput(const uint8_t* data, std::size_t size, const char* extens
 void CheckImage(const TFoot& image);
 // Traps unless the store holds Expected records.
 void CheckRecordCount(int32_t expected);
+// Loads the input, as a file whose name ends in Extension, into an image that held
+// pixels before; a refusal or a stream error is expected, and the image and the store
+// must be valid afterwards either way.
+int LoadInput(const uint8_t* data, std::size_t size, const char* extension);
 
 }  // namespace foot::fuzz

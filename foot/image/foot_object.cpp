@@ -7,15 +7,11 @@
 
 #include "foot/image/foot_manager.h"
 #include "foot/platform/memory.h"
+#include "foot/platform/memory_block.h"
 
 namespace foot {
 
 namespace {
-
-struct BlockFree {
-  void operator()(uint8_t* p) const { platform::FreeMem(p); }
-};
-using Block = std::unique_ptr<uint8_t, BlockFree>;
 
 // The byte count of a W x H image, or std::bad_alloc when it does not fit the record.
 std::size_t ByteSizeOrThrow(int32_t w, int32_t h) {
@@ -80,7 +76,7 @@ bool TFoot::DataIsShared() const {
 void TFoot::MakeUnique(bool skip_unique) {
   if (skip_unique || !DataIsShared()) return;
   const auto size = static_cast<std::size_t>(Data->ByteSize);
-  Block block(static_cast<uint8_t*>(platform::AllocZeroed(size)));
+  platform::MemBlock block = platform::NewMemBlock(size);
   // A record emptied for reloading has no block; its copy stays zero.
   if (Data->Bits != nullptr && size != 0) std::memcpy(block.get(), Data->Bits, size);
   auto* copy = static_cast<TFootData*>(FootManager->NewData(KindFootData));
@@ -103,7 +99,7 @@ void TFoot::SetSize(int32_t w, int32_t h, bool skip_unique) {
     SetDataSize(*Data, w, h);
   } else {
     // The other users keep the old record; this image starts from a new one.
-    Block block(static_cast<uint8_t*>(platform::AllocZeroed(size)));
+    platform::MemBlock block = platform::NewMemBlock(size);
     auto* fresh = static_cast<TFootData*>(FootManager->NewData(KindFootData));
     SetDataSize(*fresh, w, h);
     fresh->Bits = block.release();
@@ -132,9 +128,9 @@ void TFoot::UpdateHeader() {
 
 bool TFoot::ReplacePixels(uint8_t* bits, int32_t w, int32_t h, bool copy_bits, bool skip_unique) {
   const std::size_t size = ByteSizeOrThrow(w, h);
-  Block copy;
+  platform::MemBlock copy;
   if (copy_bits) {
-    copy.reset(static_cast<uint8_t*>(platform::AllocZeroed(size)));
+    copy = platform::NewMemBlock(size);
     if (bits != nullptr && size != 0) std::memcpy(copy.get(), bits, size);
   }
   if (!skip_unique && DataIsShared()) {
