@@ -10,7 +10,7 @@ std::string DescribeFailure(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const foot::Exception& e) {
-    return e.Message;
+    return e.Reason.empty() ? e.Message : e.Message + " " + e.Reason + ".";
   } catch (const std::bad_alloc&) {
     return "Out of memory.";
   } catch (const std::exception& e) {

@@ -13,8 +13,8 @@ class CliError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The message of a caught failure: the library's Exception gives its Message, the
-// standard exceptions their what().
+// The message of a caught failure: the library's Exception gives its Message followed by
+// the system's reason when there is one, the standard exceptions their what().
 std::string DescribeFailure(const std::exception_ptr& failure);
 
 }  // namespace foot::cli

@@ -1,6 +1,5 @@
 #include "image_io.h"
 
-#include "atomic_output.h"
 #include "cli_error.h"
 #include "foot/image/foot_manager.h"
 #include "foot/support/file_stream.h"
@@ -89,19 +88,16 @@ void SaveImage(const TFoot& image, const std::string& file_name) {
   if (format == ImageFormat::Unknown) {
     throw CliError("Cannot write \"" + file_name + "\": not a .bmp, .f or .png file.");
   }
-  AtomicOutput output(file_name);
+  // Every writer puts a complete file that is on disk in place of the old one, or leaves
+  // the old one as it was. They need no lock: they read the image's own record and write
+  // through a stream of their own; the log they may write to has a lock of its own.
   if (format == ImageFormat::Png) {
-    WritePng(output.File(), file_name, image.Data->Bits, image.Data->Width, image.Data->Height);
+    WritePng(file_name, image.Data->Bits, image.Data->Width, image.Data->Height);
+  } else if (format == ImageFormat::Bmp) {
+    TFoot::WriteBmp(file_name, image);
   } else {
-    // The writers need no lock: they read the image's own record and write through a
-    // stream of their own; the log they may write to has a lock of its own.
-    if (format == ImageFormat::Bmp) {
-      TFoot::WriteBmp(output.TempName(), image);
-    } else {
-      TFoot::WriteFootFile(output.TempName(), image);
-    }
+    TFoot::WriteFootFile(file_name, image);
   }
-  output.Commit();
 }
 
 }  // namespace foot::cli

@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arguments.h"
@@ -51,7 +52,11 @@ int main(int argc, char** argv) {
     std::cout << "foot " << FOOT_VERSION << "\n";
     return 0;
   }
-  foot::InitLibrary();
+  // foot shows every failure on standard error itself: without a log file, the entries
+  // would show each one twice.
+  foot::LibraryOptions options;
+  options.log_fallback = foot::platform::LogFile::Fallback::Discard;
+  foot::InitLibrary(std::move(options));
   foot::cli::ConfigureStore();
   int status = 2;
   try {

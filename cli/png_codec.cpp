@@ -3,13 +3,16 @@
 #include <spng.h>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "cli_error.h"
 #include "foot/image/foot_data.h"
+#include "foot/support/replace_file_stream.h"
 
 namespace foot::cli {
 
@@ -95,14 +98,33 @@ void ReadPng(const std::string& file_name, const PixelBlockFor& allocate) {
   SwapRedBlue(bits, bits, static_cast<std::size_t>(size.PixelCount));
 }
 
-void WritePng(std::FILE* file, const std::string& file_name, const uint8_t* bits, int32_t width,
-              int32_t height) {
+void WritePng(const std::string& file_name, const uint8_t* bits, int32_t width, int32_t height) {
+  // A stream failure inside the encoder's callback is kept and raised once libspng is
+  // out of the way.
+  std::exception_ptr stream_failure;
   auto fail = [&](const std::string& reason) {
+    if (stream_failure) std::rethrow_exception(stream_failure);
     throw CliError("Cannot write png file \"" + file_name + "\": " + reason + ".");
   };
   if (width <= 0 || height <= 0) fail("a PNG cannot hold an empty image");
   Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!ctx) throw std::bad_alloc();
+  TAReplaceFileStream stream(file_name);
+  struct Sink {
+    TAReplaceFileStream& stream;
+    std::exception_ptr& failure;
+  } sink{stream, stream_failure};
+  auto write = [](spng_ctx*, void* user, void* data, std::size_t length) -> int {
+    auto& to = *static_cast<Sink*>(user);
+    try {
+      if (length > INT32_MAX) throw std::length_error("PNG piece too large");
+      to.stream.WriteBuffer(data, static_cast<int32_t>(length));
+      return 0;
+    } catch (...) {
+      to.failure = std::current_exception();
+      return SPNG_IO_ERROR;
+    }
+  };
   spng_ihdr ihdr{};
   ihdr.width = static_cast<uint32_t>(width);
   ihdr.height = static_cast<uint32_t>(height);
@@ -112,7 +134,7 @@ void WritePng(std::FILE* file, const std::string& file_name, const uint8_t* bits
     if (rc != 0 && rc != SPNG_EOI) fail(spng_strerror(rc));
     return rc;
   };
-  check(spng_set_png_file(ctx.get(), file));
+  check(spng_set_png_stream(ctx.get(), write, &sink));
   check(spng_set_ihdr(ctx.get(), &ihdr));
   // Row by row, so that only one row is ever held in RGBA order.
   check(spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
@@ -125,6 +147,8 @@ void WritePng(std::FILE* file, const std::string& file_name, const uint8_t* bits
     const int rc = check(spng_encode_row(ctx.get(), row.data(), line));
     if (rc == SPNG_EOI && y != height - 1) fail("the encoder stopped early");
   }
+  ctx.reset();
+  stream.Commit();
 }
 
 std::string PngColourTypeName(uint8_t colour_type) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -29,11 +28,11 @@ using PixelBlockFor = std::function<uint8_t*(int32_t width, int32_t height)>;
 // naming the file and the reason.
 void ReadPng(const std::string& file_name, const PixelBlockFor& allocate);
 
-// Encodes Width x Height blue-green-red-alpha pixels (Width * 4 bytes per row) as an
-// 8-bit RGBA PNG into File. FileName is for messages. Throws CliError; a PNG cannot
-// hold a 0 x 0 image.
-void WritePng(std::FILE* file, const std::string& file_name, const uint8_t* bits, int32_t width,
-              int32_t height);
+// Writes Width x Height blue-green-red-alpha pixels (Width * 4 bytes per row) as an 8-bit
+// RGBA PNG file through the library's replacing stream: the old file stays as it was until
+// the new one is complete and on disk. Throws CliError for what the encoder refuses (a PNG
+// cannot hold a 0 x 0 image) and the library's Exception for stream failures.
+void WritePng(const std::string& file_name, const uint8_t* bits, int32_t width, int32_t height);
 
 // "greyscale", "RGB", "indexed", "greyscale with alpha", "RGBA".
 std::string PngColourTypeName(uint8_t colour_type);

@@ -198,7 +198,8 @@ TEST_F(BmpTest, SavingIntoAMissingFolderRaisesTheStreamError) {
   const std::string file = dir_.File("Output\\foot.bmp");
   EXPECT_THROW(image->SaveToFile(file), Exception);
   EXPECT_EQ(test::TakeLog(),
-            StreamEntry("Cannot create stream for file \"" + file + "\".", "TAFileStream.Create"));
+            StreamEntry("Cannot create stream for file \"" + file + "\".", "TAFileStream.Create",
+                        "No such file or directory", "TAReplaceFileStream"));
 }
 
 TEST_F(BmpTest, RefusesWhatItCannotRepresent) {
@@ -280,12 +281,14 @@ TEST_F(BmpTest, FileShorterThanItsHeadersGivesTheStreamError) {
 TEST_F(BmpTest, HeldFileRaisesAndLeavesAValidImage) {
   const std::string file = dir_.File("held.bmp");
   test::WriteFile(file, BuildBmp({3, 2, false, 24, kPicture24}));
-  TAFileStream held(file, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
+  // A stream that may write holds the file for the whole of the reader's wait.
+  TAFileStream held(file, platform::GENERIC_WRITE, NoSharing, SequentialScan, NormalAttributes);
   auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
   EXPECT_THROW(image->LoadFromFile(file), Exception);
   ExpectFreshEmptyRecord(*image);
   EXPECT_EQ(test::TakeLog(),
-            StreamEntry("Cannot create stream for file \"" + file + "\".", "TAFileStream.Create"));
+            StreamEntry("Cannot create stream for file \"" + file + "\".", "TAFileStream.Create",
+                        "File is in use by another process"));
 }
 
 TEST_F(BmpTest, SharesByNameAndReloadsOnRequest) {

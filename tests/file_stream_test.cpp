@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "foot/support/exception.h"
 #include "foot/support/file_stream.h"
@@ -28,9 +30,16 @@ std::unique_ptr<TAFileStream> OpenForWriting(const std::string& name) {
                                         NormalAttributes);
 }
 
-std::string RaiseEntry(const std::string& message, const std::string& location) {
+std::string RaiseEntry(const std::string& message, const std::string& location,
+                       const std::string& reason) {
   return "Exception raise with message \"" + message + " \" by raiser TAFileStream at location \"" +
-         location + "\".\r\n\r\n";
+         location + "\"." + (reason.empty() ? "" : " Reason: " + reason + ".") + "\r\n\r\n";
+}
+
+// A stream that may write: it holds its file exclusively.
+std::unique_ptr<TAFileStream> OpenForUpdate(const std::string& name) {
+  return std::make_unique<TAFileStream>(name, platform::GENERIC_WRITE, NoSharing, SequentialScan,
+                                        NormalAttributes);
 }
 
 class FileStreamTest : public ::testing::Test {
@@ -50,34 +59,43 @@ TEST_F(FileStreamTest, EachFailureRaisesItsExactError) {
     std::function<void(const std::string&)> act;
     std::string message;
     std::string location;
+    std::string reason;
   } cases[] = {
       {"create on a folder", dir_.File("folder"), [](const std::string& f) { OpenForReading(f); },
-       "Cannot create stream for file \"" + dir_.File("folder") + "\".", "TAFileStream.Create"},
-      {"create on a held file", ten,
+       "Cannot create stream for file \"" + dir_.File("folder") + "\".", "TAFileStream.Create",
+       "Is a directory"},
+      {"read open of a file held by a writer", ten,
        [](const std::string& f) {
-         auto held = OpenForReading(f);
+         auto held = OpenForUpdate(f);
          OpenForReading(f);
        },
-       "Cannot create stream for file \"" + ten + "\".", "TAFileStream.Create"},
+       "Cannot create stream for file \"" + ten + "\".", "TAFileStream.Create",
+       "File is in use by another process"},
+      {"create in a missing folder", dir_.File("none/x.bin"),
+       [](const std::string& f) { OpenForWriting(f); },
+       "Cannot create stream for file \"" + dir_.File("none/x.bin") + "\".", "TAFileStream.Create",
+       "No such file or directory"},
       {"short read", ten,
        [](const std::string& f) {
          auto s = OpenForReading(f);
          uint8_t buffer[14];
          s->ReadBuffer(buffer, 14);
        },
-       "Cannot readbuffer from stream for file \"" + ten + "\".", "TAFileStream.ReadBuffer"},
+       "Cannot readbuffer from stream for file \"" + ten + "\".", "TAFileStream.ReadBuffer", ""},
       {"write on a read stream", ten,
        [](const std::string& f) {
          auto s = OpenForReading(f);
          s->WriteBuffer("abc", 3);
        },
-       "Cannot writebuffer to stream for file \"" + ten + "\".", "TAFileStream.WriteBuffer"},
+       "Cannot writebuffer to stream for file \"" + ten + "\".", "TAFileStream.WriteBuffer",
+       "Bad file descriptor"},
       {"setsize on a read stream", ten,
        [](const std::string& f) {
          auto s = OpenForReading(f);
          s->SetSize(3);
        },
-       "Cannot setsize stream for file \"" + ten + "\".", "TAFileStream.SetSize"},
+       "Cannot setsize stream for file \"" + ten + "\".", "TAFileStream.SetSize",
+       "Invalid argument"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,8 +106,9 @@ TEST_F(FileStreamTest, EachFailureRaisesItsExactError) {
       EXPECT_EQ(e.Message, c.message);
       EXPECT_EQ(e.Location, c.location);
       EXPECT_FALSE(e.Fatal);
+      EXPECT_EQ(e.Reason, c.reason);
     }
-    EXPECT_EQ(test::TakeLog(), RaiseEntry(c.message, c.location));
+    EXPECT_EQ(test::TakeLog(), RaiseEntry(c.message, c.location, c.reason));
   }
   EXPECT_EQ(test::ReadFile(ten).size(), 10u);
 }
@@ -170,6 +189,28 @@ TEST_F(FileStreamTest, HeldFileIsNotEmptiedByAFailedWriteOpen) {
   EXPECT_EQ(fs::file_size(f), 100u);
   held.reset();
   EXPECT_NO_THROW(OpenForWriting(f));  // the lock goes with the handle
+}
+
+TEST_F(FileStreamTest, ReadersShareAFile) {
+  const std::string f = dir_.File("shared.bin");
+  test::WriteFile(f, {1, 2, 3});
+  auto first = OpenForReading(f);
+  auto second = OpenForReading(f);
+  uint8_t byte = 0;
+  second->ReadBuffer(&byte, 1);
+  EXPECT_EQ(byte, 1);
+}
+
+TEST_F(FileStreamTest, AnOpenWaitsForAHolderThatLetsGoInTime) {
+  const std::string f = dir_.File("waited.bin");
+  test::WriteFile(f, {9});
+  auto held = OpenForUpdate(f);
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    held.reset();
+  });
+  EXPECT_NO_THROW(OpenForReading(f));  // the wait is longer than the hold
+  releaser.join();
 }
 
 TEST_F(FileStreamTest, SeekPositionsAndRefusals) {

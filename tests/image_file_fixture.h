@@ -31,9 +31,12 @@ class ImageFileTest : public ::testing::Test {
     return "Exception raise with message \"" + message + " \" by raiser TFoot at location \"" +
            location + "\".\r\n\r\n";
   }
-  static std::string StreamEntry(const std::string& message, const std::string& location) {
-    return "Exception raise with message \"" + message +
-           " \" by raiser TAFileStream at location \"" + location + "\".\r\n\r\n";
+  static std::string StreamEntry(const std::string& message, const std::string& location,
+                                 const std::string& reason = {},
+                                 const std::string& raiser = "TAFileStream") {
+    return "Exception raise with message \"" + message + " \" by raiser " + raiser +
+           " at location \"" + location + "\"." +
+           (reason.empty() ? "" : " Reason: " + reason + ".") + "\r\n\r\n";
   }
 
   TempDir dir_;

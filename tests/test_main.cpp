@@ -1,10 +1,12 @@
 // Starts the library once for all suites, with the suite's own log and report host.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
 #include "foot/image/library_init.h"
+#include "foot/platform/file_handle.h"
 #include "test_support.h"
 
 namespace {
@@ -17,6 +19,9 @@ class LibraryEnvironment : public ::testing::Environment {
     options.log_path = foot::test::LogPath();
     options.report_host = std::make_unique<foot::test::RecordingReportHost>();
     foot::InitLibrary(std::move(options));
+    // Opens of a held file give up sooner than the default, so that the suites that
+    // hold files stay quick.
+    foot::platform::SetFileLockWait(std::chrono::milliseconds(300));
   }
   void TearDown() override {
     foot::DoneLibrary();

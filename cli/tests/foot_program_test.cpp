@@ -176,8 +176,7 @@ TEST_F(FootProgram, MissingOutputFolderFailsWithoutAFile) {
       RunFoot({"compose", DemoFile("face.bmp"), DemoFile("mask.bmp"), "-o", "none/foot.f"}, Dir());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "foot: Cannot write \"none/foot.f\": cannot create a temporary file beside it: No "
-            "such file or directory.\n");
+            "foot: Cannot create stream for file \"none/foot.f\". No such file or directory.\n");
 }
 
 TEST_F(FootProgram, BatchEqualsOneByOne) {

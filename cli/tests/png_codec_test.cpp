@@ -6,9 +6,9 @@
 #include <spng.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
-#include "atomic_output.h"
 #include "cli_error.h"
 #include "test_support.h"
 
@@ -29,9 +29,7 @@ std::vector<uint8_t> ReadBack(const std::string& file, int32_t& width, int32_t& 
 }
 
 void Write(const std::string& file, const std::vector<uint8_t>& pixels, int32_t w, int32_t h) {
-  AtomicOutput output(file);
-  WritePng(output.File(), file, pixels.data(), w, h);
-  output.Commit();
+  WritePng(file, pixels.data(), w, h);
 }
 
 TEST(PngCodec, RoundTripKeepsEveryByteOfEveryPixel) {
@@ -173,14 +171,15 @@ TEST(PngCodec, BrokenFilesAreRefusedWithTheReason) {
 
 TEST(PngCodec, AnEmptyImageHasNoPng) {
   TempDir dir;
-  AtomicOutput output(dir.File("empty.png"));
+  const std::string file = dir.File("empty.png");
   try {
-    WritePng(output.File(), "empty.png", nullptr, 0, 0);
+    WritePng(file, nullptr, 0, 0);
     ADD_FAILURE() << "written";
   } catch (const CliError& e) {
-    EXPECT_STREQ(e.what(),
-                 "Cannot write png file \"empty.png\": a PNG cannot hold an empty image.");
+    EXPECT_EQ(e.what(),
+              "Cannot write png file \"" + file + "\": a PNG cannot hold an empty image.");
   }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 }  // namespace

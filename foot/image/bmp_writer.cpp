@@ -2,11 +2,13 @@
 #include "foot/image/file_bytes.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/memory_routines.h"
+#include "foot/support/replace_file_stream.h"
 
 namespace foot {
 
 void TFoot::WriteBmp(const std::string& file_name, const TFoot& image) {
-  TAFileStream stream(file_name, WriteAccess, NoSharing, SequentialScan, NormalAttributes);
+  // The old file stays as it was until the new one is complete and on disk.
+  TAReplaceFileStream stream(file_name);
   const TFootData& data = *image.Data;
   uint8_t file_header[BmpFileHeaderSize];
   uint8_t info_header[BmpInfoHeaderSize];
@@ -24,6 +26,7 @@ void TFoot::WriteBmp(const std::string& file_name, const TFoot& image) {
   stream.WriteBuffer(file_header, BmpFileHeaderSize);
   stream.WriteBuffer(info_header, BmpInfoHeaderSize);
   stream.WriteBuffer(data.Bits, data.ByteSize);
+  stream.Commit();
 }
 
 }  // namespace foot

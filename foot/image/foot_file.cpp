@@ -5,6 +5,7 @@
 #include "foot/image/foot_object.h"
 #include "foot/image/image_reading.h"
 #include "foot/platform/memory_block.h"
+#include "foot/support/replace_file_stream.h"
 
 namespace foot {
 
@@ -47,7 +48,8 @@ bool TFoot::ReadFootFile(const std::string& file_name, TFoot& image) {
 }
 
 void TFoot::WriteFootFile(const std::string& file_name, const TFoot& image) {
-  TAFileStream stream(file_name, WriteAccess, NoSharing, SequentialScan, NormalAttributes);
+  // The old file stays as it was until the new one is complete and on disk.
+  TAReplaceFileStream stream(file_name);
   const TFootData& data = *image.Data;
   uint8_t header[FootHeaderSize];
   PutLE32(header, data.Width);
@@ -58,6 +60,7 @@ void TFoot::WriteFootFile(const std::string& file_name, const TFoot& image) {
   PutLE32(header + 20, uint32_t{0});  // no address leaks into a file
   stream.WriteBuffer(header, FootHeaderSize);
   stream.WriteBuffer(data.Bits, data.ByteSize);
+  stream.Commit();
 }
 
 }  // namespace foot

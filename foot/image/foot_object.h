@@ -63,16 +63,19 @@ class TFoot : public TObject {
   void DrawAt(TFoot* dest, TPoint p, uint8_t opacity, uint32_t mode, bool skip_unique);
   void DrawInRect(TFoot* dest, TRect r, uint8_t opacity, uint32_t mode, bool skip_unique);
 
-  // Loading and saving by the file's extension; false when the file cannot be handled.
-  // Loading never raises: a file that cannot be read gives false, after a log entry
-  // when the file was refused or the stream failed. Saving is the same.
+  // Loading and saving by the file's extension; false when the file is missing (loading)
+  // or its extension is neither ".bmp" nor ".f". A refused file or a stream failure
+  // raises the library's Exception after its log entry. Saving never truncates: the new
+  // file is written beside the old one and put in its place once complete and on disk,
+  // so a failure leaves the old file exactly as it was.
   virtual bool LoadFromFile(const std::string& file_name);
   virtual bool SaveToFile(const std::string& file_name);
 
   // Readers and writers of the two formats, working on Image. The readers give false
   // when the image took a record already loaded under the same completed name; they
   // raise the library's Exception when the file is refused or the stream fails, and
-  // the image then holds a fresh empty record. The writers raise on stream failures.
+  // the image then holds a fresh empty record. The writers raise on stream failures,
+  // leaving the file as it was.
   static bool ReadBmp(const std::string& file_name, TFoot& image);
   static bool ReadFootFile(const std::string& file_name, TFoot& image);
   static void WriteBmp(const std::string& file_name, const TFoot& image);

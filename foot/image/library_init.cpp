@@ -34,7 +34,7 @@ void DoneFoot() {
 
 void InitLibrary(LibraryOptions options) {
   platform::RecordMainThreadId();
-  OpenLog(options.log_path);
+  OpenLog(options.log_path, options.log_fallback);
   InstallReportHost(std::move(options.report_host));
   InitFoot();
 }

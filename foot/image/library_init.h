@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "foot/platform/log_file.h"
 #include "foot/platform/report_window.h"
 
 namespace foot {
@@ -15,6 +16,9 @@ namespace foot {
 struct LibraryOptions {
   // The log file; empty means $XDG_STATE_HOME/footprep/foot.log.
   std::string log_path;
+  // Where entries go when the log cannot be opened: a program that shows every failure
+  // itself discards them, so that none is shown twice.
+  platform::LogFile::Fallback log_fallback = platform::LogFile::Fallback::StandardError;
   // Shows failure reports; null means standard error.
   std::unique_ptr<platform::ReportHost> report_host;
 };

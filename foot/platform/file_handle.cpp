@@ -6,23 +6,37 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace foot::platform {
 
 namespace {
 
-// A handle is the descriptor plus 1, so that 0 is never valid.
-int DescriptorOf(FileHandle handle) {
-  if (handle == 0 || handle == INVALID_HANDLE_VALUE || handle > INT_MAX) return -1;
-  return static_cast<int>(handle - 1);
+std::atomic<int64_t> lock_wait_ms{5000};
+
+int CloseKeepingErrno(int fd) {
+  const int saved = errno;
+  const int result = ::close(fd);
+  errno = saved;
+  return result;
 }
 
-FileHandle HandleOf(int fd) {
-  return static_cast<FileHandle>(fd) + 1;
+// Takes the lock, waiting up to FileLockWait for another handle to let the file go.
+bool TakeLock(int fd, int lock) {
+  const auto deadline = std::chrono::steady_clock::now() + FileLockWait();
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd, lock | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  return true;
 }
 
 int OpenFlags(uint32_t desired_access) {
@@ -34,6 +48,31 @@ int OpenFlags(uint32_t desired_access) {
 }
 
 }  // namespace
+
+int DescriptorOfHandle(FileHandle handle) {
+  // A handle is the descriptor plus 1, so that 0 is never valid.
+  if (handle == 0 || handle == INVALID_HANDLE_VALUE || handle > INT_MAX) return -1;
+  return static_cast<int>(handle - 1);
+}
+
+FileHandle HandleOfDescriptor(int fd) {
+  return static_cast<FileHandle>(fd) + 1;
+}
+
+std::chrono::milliseconds FileLockWait() {
+  return std::chrono::milliseconds(lock_wait_ms.load());
+}
+
+void SetFileLockWait(std::chrono::milliseconds wait) {
+  lock_wait_ms.store(wait.count());
+}
+
+std::string SystemErrorText(int error) {
+  if (error == 0) return {};
+  if (error == FileInUse) return "File is in use by another process";
+  char buffer[256];
+  return ::strerror_r(error, buffer, sizeof buffer);
+}
 
 std::string HostFileName(const std::string& name) {
   std::string host = name;
@@ -63,26 +102,34 @@ FileHandle CreateFileA(const std::string& name, uint32_t desired_access, uint32_
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   struct stat st {};
-  const int lock = share_mode == 0 ? LOCK_EX : LOCK_SH;
-  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && ::flock(fd, lock | LOCK_NB) == 0;
+  const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+  const int lock = share_mode == 0 && writes ? LOCK_EX : LOCK_SH;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    ok = false;
+  }
+  ok = ok && TakeLock(fd, lock);
   if (ok && creation_disposition == CREATE_ALWAYS && st.st_size != 0) {
-    ok = (flags & O_ACCMODE) != O_RDONLY ? ::ftruncate(fd, 0) == 0
-                                         : ::truncate(host.c_str(), 0) == 0;
+    ok = writes ? ::ftruncate(fd, 0) == 0 : ::truncate(host.c_str(), 0) == 0;
   }
   if (!ok) {
-    ::close(fd);
+    CloseKeepingErrno(fd);
     return INVALID_HANDLE_VALUE;
   }
   if ((flags_and_attributes & FILE_FLAG_SEQUENTIAL_SCAN) != 0) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
-  return HandleOf(fd);
+  return HandleOfDescriptor(fd);
 }
 
 bool ReadFile(FileHandle handle, void* buffer, int32_t count, int32_t& done) {
   done = 0;
-  const int fd = DescriptorOf(handle);
-  if (fd < 0 || count < 0) return false;
+  const int fd = DescriptorOfHandle(handle);
+  if (fd < 0 || count < 0) {
+    errno = fd < 0 ? EBADF : EINVAL;
+    return false;
+  }
   ssize_t n = 0;
   do {
     n = ::read(fd, buffer, static_cast<std::size_t>(count));
@@ -94,19 +141,27 @@ bool ReadFile(FileHandle handle, void* buffer, int32_t count, int32_t& done) {
 
 bool WriteFile(FileHandle handle, const void* buffer, int32_t count, int32_t& done) {
   done = 0;
-  const int fd = DescriptorOf(handle);
-  if (fd < 0 || count < 0) return false;
-  ssize_t n = 0;
-  do {
-    n = ::write(fd, buffer, static_cast<std::size_t>(count));
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return false;
-  done = static_cast<int32_t>(n);
+  const int fd = DescriptorOfHandle(handle);
+  if (fd < 0 || count < 0) {
+    errno = fd < 0 ? EBADF : EINVAL;
+    return false;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  std::size_t written = 0;
+  const auto total = static_cast<std::size_t>(count);
+  while (written < total) {
+    const ssize_t n = ::write(fd, bytes + written, total - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && written == 0) return false;
+    if (n <= 0) break;  // errno says why the rest was refused
+    written += static_cast<std::size_t>(n);
+  }
+  done = static_cast<int32_t>(written);
   return true;
 }
 
 uint32_t SetFilePointer(FileHandle handle, int32_t distance, uint32_t move_method) {
-  const int fd = DescriptorOf(handle);
+  const int fd = DescriptorOfHandle(handle);
   if (fd < 0) return INVALID_SET_FILE_POINTER;
   int64_t base = 0;
   if (move_method == FILE_CURRENT) {
@@ -125,14 +180,14 @@ uint32_t SetFilePointer(FileHandle handle, int32_t distance, uint32_t move_metho
 }
 
 bool SetEndOfFile(FileHandle handle) {
-  const int fd = DescriptorOf(handle);
+  const int fd = DescriptorOfHandle(handle);
   if (fd < 0) return false;
   const off_t position = ::lseek(fd, 0, SEEK_CUR);
   return position >= 0 && ::ftruncate(fd, position) == 0;
 }
 
 bool FlushFileBuffers(FileHandle handle) {
-  const int fd = DescriptorOf(handle);
+  const int fd = DescriptorOfHandle(handle);
   if (fd < 0) return false;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;
@@ -140,7 +195,7 @@ bool FlushFileBuffers(FileHandle handle) {
 }
 
 bool CloseHandle(FileHandle handle) {
-  const int fd = DescriptorOf(handle);
+  const int fd = DescriptorOfHandle(handle);
   return fd >= 0 && ::close(fd) == 0;
 }
 

@@ -2,9 +2,12 @@
 //
 // A handle is a 32-bit number and 0 is never a valid one. File names are byte strings;
 // every '\' in a name becomes '/' when the name is handed to the system. Positions are
-// signed 32-bit: a move outside 0..2^31-1 is refused.
+// signed 32-bit: a move outside 0..2^31-1 is refused. A failing call leaves the
+// system's reason in errno.
 #pragma once
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +37,10 @@ inline constexpr uint32_t FILE_BEGIN = 0;
 inline constexpr uint32_t FILE_CURRENT = 1;
 inline constexpr uint32_t FILE_END = 2;
 
+// The handle of an open descriptor, and the descriptor of a handle (-1 for none).
+FileHandle HandleOfDescriptor(int fd);
+int DescriptorOfHandle(FileHandle handle);
+
 // The name as this host spells it: every '\' becomes '/'.
 std::string HostFileName(const std::string& name);
 
@@ -41,16 +48,33 @@ std::string HostFileName(const std::string& name);
 // for anything else, INVALID_FILE_ATTRIBUTES when there is nothing of that name.
 uint32_t GetFileAttributesA(const std::string& name);
 
+// How long an open waits for a file that another handle holds (FileInUse) before it
+// fails: 5 seconds unless set otherwise.
+std::chrono::milliseconds FileLockWait();
+void SetFileLockWait(std::chrono::milliseconds wait);
+
+// errno of an open that gave up waiting for a file held by another handle.
+inline constexpr int FileInUse = EWOULDBLOCK;
+
+// The system's text for errno Error ("No space left on device"); FileInUse reads "File is
+// in use by another process"; 0 gives an empty text.
+std::string SystemErrorText(int error);
+
 // Opens (OPEN_EXISTING) or creates, emptying an existing file (CREATE_ALWAYS), the file
-// Name; INVALID_HANDLE_VALUE on failure. A folder cannot be opened. ShareMode 0 holds an
-// exclusive lock on the file for the handle's life and fails at once when another
-// handle holds the file; any other share mode holds a shared lock. An existing file is
-// emptied only once the lock is held.
+// Name; INVALID_HANDLE_VALUE on failure. A folder cannot be opened. The handle holds an
+// advisory lock on the file for its life: with ShareMode 0 an exclusive one when it may
+// write and a shared one when it only reads (so readers never keep each other out); with
+// any other share mode a shared one. A lock held by another handle is waited for up to
+// FileLockWait, then the open fails with errno FileInUse. An existing file is emptied only
+// once the lock is held.
 FileHandle CreateFileA(const std::string& name, uint32_t desired_access, uint32_t share_mode,
                        uint32_t creation_disposition, uint32_t flags_and_attributes);
 
-// One read or write of up to Count bytes at the handle's position; Done is what moved.
-// False on failure (Done 0), e.g. a negative count or a handle opened without that access.
+// One read of up to Count bytes at the handle's position, or a write of Count bytes; Done
+// is what moved. False on failure (Done 0), e.g. a negative count or a handle opened
+// without that access. A write cut short (a full disk, a size limit) goes on with the rest,
+// as a disk write does on the system the calls are named after, until the system refuses:
+// then Done is what was written and errno holds the reason.
 bool ReadFile(FileHandle handle, void* buffer, int32_t count, int32_t& done);
 bool WriteFile(FileHandle handle, const void* buffer, int32_t count, int32_t& done);
 

@@ -7,17 +7,22 @@ namespace foot::platform {
 
 class LogFile {
  public:
+  // Where entries go while no file is open.
+  enum class Fallback { StandardError, Discard };
+
   LogFile() = default;
   ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
-  // Opens Path for appending, creating it and its missing parent folders. False when
-  // it cannot be opened; entries then go to standard error.
+  // Opens Path for appending, creating it and its missing parent folders. The open never
+  // blocks, and only a regular file is kept (a FIFO or a device at that path is not).
+  // False when it cannot be opened; entries then go to the fallback.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
+  void SetFallback(Fallback fallback) { fallback_ = fallback; }
 
   // Writes the bytes with one write call; a short or failed write is ignored.
   void Write(const std::string& bytes);
@@ -25,6 +30,7 @@ class LogFile {
  private:
   int fd_ = -1;
   std::string path_;
+  Fallback fallback_ = Fallback::StandardError;
 };
 
 }  // namespace foot::platform

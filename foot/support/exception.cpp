@@ -10,12 +10,13 @@ namespace {
 // The texts are the log's long-standing forms, blanks and spelling included.
 std::string DescribeException(const Exception* e, const std::string& prefix) {
   if (e == nullptr) return prefix + ": No exception object avaible." + LineBreak + LineBreak;
+  const std::string reason = e->Reason.empty() ? "" : " Reason: " + e->Reason + ".";
   if (e->Raiser != nullptr) {
     return prefix + " with message \"" + e->Message + " \" by raiser " + e->Raiser->ClassName() +
-           " at location \"" + e->Location + "\"." + LineBreak + LineBreak;
+           " at location \"" + e->Location + "\"." + reason + LineBreak + LineBreak;
   }
   return prefix + " with message \"" + e->Message + "\" by raiser N/A at location \"" +
-         e->Location + " \"." + LineBreak + LineBreak;
+         e->Location + " \"." + reason + LineBreak + LineBreak;
 }
 
 }  // namespace
@@ -27,8 +28,9 @@ void LogException(const Exception* e, const std::string& prefix, std::string& te
 }
 
 void RaiseError(const std::string& message, const std::string& location, const TObject* raiser,
-                bool fatal) {
+                bool fatal, const std::string& reason) {
   Exception e(message, location, raiser, fatal);
+  e.Reason = reason;
   std::string entry;
   LogException(&e, RaisePrefix, entry);
   throw e;

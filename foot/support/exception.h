@@ -20,6 +20,9 @@ class Exception {
   // The object whose operation raised; not owned, may be null.
   const TObject* Raiser;
   bool Fatal;
+  // The system's reason for a failed file operation ("No space left on device"); empty
+  // when the system gave none.
+  std::string Reason;
 };
 
 // Entry prefixes of the log.
@@ -29,11 +32,12 @@ inline constexpr const char* CatchPrefix = "Exception catch";
 inline constexpr const char* LineBreak = "\r\n";
 
 // Builds the one-line description of E (or of its absence) behind Prefix, appends it to
-// the log and returns it in Text. Every entry ends with two line breaks.
+// the log and returns it in Text. A reason from the system follows the description as
+// " Reason: <text>.". Every entry ends with two line breaks.
 void LogException(const Exception* e, const std::string& prefix, std::string& text);
 
 // Logs the error and raises it as the library's Exception. Never returns.
 [[noreturn]] void RaiseError(const std::string& message, const std::string& location,
-                             const TObject* raiser, bool fatal);
+                             const TObject* raiser, bool fatal, const std::string& reason = {});
 
 }  // namespace foot

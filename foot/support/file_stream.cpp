@@ -1,5 +1,7 @@
 #include "foot/support/file_stream.h"
 
+#include <cerrno>
+
 #include "foot/support/exception.h"
 
 namespace foot {
@@ -56,8 +58,9 @@ TAFileStream::TAFileStream(const std::string& file_name, uint32_t access, uint32
                ? OpenFileHandle(FileName, system_access, share_mode, flags, attributes)
                : CreateFileHandle(FileName, system_access, share_mode, flags, attributes);
   if (Handle == 0) {
+    const int error = errno;
     try {
-      Fail("Cannot create stream for file ", "TAFileStream.Create");
+      Fail("Cannot create stream for file ", "TAFileStream.Create", error);
     } catch (Exception& e) {
       // The stream is gone once the constructor is left; the logged entry named it.
       e.Raiser = nullptr;
@@ -75,33 +78,38 @@ TAFileStream::TAFileStream(const std::string& file_name, uint32_t access, uint32
   }
 }
 
+TAFileStream::TAFileStream(std::string file_name) : FileName(std::move(file_name)) {}
+
 TAFileStream::~TAFileStream() {
   Flush();
   if (Handle != 0) CloseFileHandle(Handle);
 }
 
-void TAFileStream::Fail(const char* what, const char* location) const {
-  RaiseError(what + ("\"" + FileName + "\"."), location, this, false);
+void TAFileStream::Fail(const char* what, const char* location, int error) const {
+  RaiseError(what + ("\"" + FileName + "\"."), location, this, false,
+             platform::SystemErrorText(error));
 }
 
 void TAFileStream::SetSize(int32_t new_size) {
   SetFilePosition(Handle, new_size, platform::FILE_BEGIN);
   if (!platform::SetEndOfFile(Handle)) {
-    Fail("Cannot setsize stream for file ", "TAFileStream.SetSize");
+    Fail("Cannot setsize stream for file ", "TAFileStream.SetSize", errno);
   }
 }
 
 void TAFileStream::ReadBuffer(void* buffer, int32_t count) {
   if (count == 0) return;
+  errno = 0;  // a read that ends at the end of the file has no system reason
   if (ReadFileBytes(Handle, buffer, count) != count) {
-    Fail("Cannot readbuffer from stream for file ", "TAFileStream.ReadBuffer");
+    Fail("Cannot readbuffer from stream for file ", "TAFileStream.ReadBuffer", errno);
   }
 }
 
 void TAFileStream::WriteBuffer(const void* buffer, int32_t count) {
   if (count == 0) return;
+  errno = 0;
   if (WriteFileBytes(Handle, buffer, count) != count) {
-    Fail("Cannot writebuffer to stream for file ", "TAFileStream.WriteBuffer");
+    Fail("Cannot writebuffer to stream for file ", "TAFileStream.WriteBuffer", errno);
   }
 }
 

@@ -35,7 +35,8 @@ uint32_t SetFilePosition(uint32_t handle, int32_t distance, uint32_t origin);
 bool CloseFileHandle(uint32_t handle);
 
 // Owns one file handle. Every failure it detects raises the library's Exception with
-// the file's name as passed to the constructor.
+// the file's name as passed to the constructor, and the system's reason, when it gave
+// one, in the exception's Reason.
 class TAFileStream : public TObject {
  public:
   // Opens FileName when it is present, else creates it; raises "Cannot create stream
@@ -63,8 +64,11 @@ class TAFileStream : public TObject {
   uint32_t Handle = 0;
   std::string FileName;
 
- private:
-  [[noreturn]] void Fail(const char* what, const char* location) const;
+ protected:
+  // A stream named FileName whose handle the derived class provides.
+  explicit TAFileStream(std::string file_name);
+  // Raises What followed by the quoted file name, with errno Error as the reason.
+  [[noreturn]] void Fail(const char* what, const char* location, int error) const;
 };
 
 }  // namespace foot

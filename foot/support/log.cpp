@@ -10,18 +10,17 @@ platform::LogFile LogStream;
 
 std::string DefaultLogPath() {
   const char* state = std::getenv("XDG_STATE_HOME");
-  std::string base;
-  if (state != nullptr && state[0] == '/') {
-    base = state;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr ? home : "") + "/.local/state";
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/footprep/foot.log";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return std::string(home) + "/.local/state/footprep/foot.log";
   }
-  return base + "/footprep/foot.log";
+  return {};
 }
 
-bool OpenLog(const std::string& path) {
+bool OpenLog(const std::string& path, platform::LogFile::Fallback fallback) {
   platform::SectionGuard guard(ReportSection);
+  LogStream.SetFallback(fallback);
   return LogStream.Open(path.empty() ? DefaultLogPath() : path);
 }
 

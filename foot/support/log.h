@@ -10,12 +10,14 @@ namespace foot {
 // The open log. When it could not be opened, entries go to standard error.
 extern platform::LogFile LogStream;
 
-// $XDG_STATE_HOME/footprep/foot.log, or ~/.local/state/footprep/foot.log.
+// $XDG_STATE_HOME/footprep/foot.log, or ~/.local/state/footprep/foot.log; empty when
+// neither names an absolute folder (no home directory).
 std::string DefaultLogPath();
 
 // Opens the log at Path (DefaultLogPath when empty), appending. False when it could not
-// be opened.
-bool OpenLog(const std::string& path = {});
+// be opened, or there is no home directory: entries then go to Fallback.
+bool OpenLog(const std::string& path = {},
+             platform::LogFile::Fallback fallback = platform::LogFile::Fallback::StandardError);
 void CloseLog();
 
 }  // namespace foot

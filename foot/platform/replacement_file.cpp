@@ -1,0 +1,168 @@
+#include "foot/platform/replacement_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+#include "foot/platform/stop_signals.h"
+
+namespace foot::platform {
+
+namespace {
+
+// Hidden temporaries keep at most this much of the target's name, so that the name with
+// its prefix and suffix still fits in a folder entry.
+constexpr std::size_t KeptNameLength = 200;
+
+// A fresh suffix of six letters and digits for a temporary's name.
+std::string RandomSuffix() {
+  static std::atomic<uint64_t> counter{0};
+  uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    bits = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (static_cast<uint64_t>(::getpid()) << 32);
+  }
+  bits ^= counter++ * 0x9E3779B97F4A7C15ull;
+  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    suffix += Letters[bits % 62];
+    bits /= 62;
+  }
+  return suffix;
+}
+
+int CloseKeepingErrno(int fd) {
+  const int saved = errno;
+  const int result = ::close(fd);
+  errno = saved;
+  return result;
+}
+
+// Flushes a folder's entries to disk. File systems that cannot flush a folder (EINVAL)
+// have nothing to flush.
+bool FlushFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+  CloseKeepingErrno(fd);
+  return flushed;
+}
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() {
+  Discard();
+}
+
+bool ReplacementFile::Create(const std::string& target) {
+  Discard();
+  target_ = HostFileName(target);
+  const std::size_t slash = target_.rfind('/');
+  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+  if (name.empty() || name == "." || name == "..") {
+    errno = EISDIR;
+    return false;
+  }
+  PrepareStopSignals();
+  fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd_ >= 0) return true;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  // No unnamed files here: a hidden named one, removed again on every way out.
+  const std::string prefix = folder_ + "/." + name.substr(0, KeptNameLength) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_name_ = prefix + RandomSuffix();
+    slot_ = RegisterTemporary(temp_name_.c_str());
+    fd_ = ::open(temp_name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return true;
+    const int error = errno;
+    Unregister();
+    temp_name_.clear();
+    errno = error;
+    if (error != EEXIST) return false;
+  }
+  return false;
+}
+
+FileHandle ReplacementFile::Handle() const {
+  return fd_ >= 0 ? HandleOfDescriptor(fd_) : 0;
+}
+
+bool ReplacementFile::NameTemporary() {
+  const std::string prefix =
+      folder_ + "/." + target_.substr(target_.rfind('/') + 1).substr(0, KeptNameLength) + ".";
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_name_ = prefix + RandomSuffix();
+    slot_ = RegisterTemporary(temp_name_.c_str());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_name_.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno != EEXIST &&
+         ::linkat(fd_, "", AT_FDCWD, temp_name_.c_str(), AT_EMPTY_PATH) == 0)) {
+      return true;
+    }
+    const int error = errno;
+    Unregister();
+    temp_name_.clear();
+    errno = error;
+    if (error != EEXIST) return false;
+  }
+  return false;
+}
+
+bool ReplacementFile::Commit(Step& failed) {
+  failed = Step::None;
+  auto fail = [&](Step step) {
+    failed = step;
+    const int error = errno;
+    Discard();
+    errno = error;
+    return false;
+  };
+  if (fd_ < 0) {
+    errno = EBADF;
+    return fail(Step::Flush);
+  }
+  if (::fsync(fd_) != 0) return fail(Step::Flush);
+  struct stat existing {};
+  if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    // The permissions stay as they were; a failure here leaves the new file's defaults.
+    (void)::fchmod(fd_, existing.st_mode & 07777);
+  }
+  if (temp_name_.empty() && !NameTemporary()) return fail(Step::Rename);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return fail(Step::Flush);
+  if (::rename(temp_name_.c_str(), target_.c_str()) != 0) return fail(Step::Rename);
+  Unregister();
+  temp_name_.clear();
+  if (!FlushFolder(folder_)) {
+    failed = Step::FlushFolder;
+    return false;
+  }
+  return true;
+}
+
+void ReplacementFile::Discard() {
+  if (fd_ >= 0) CloseKeepingErrno(fd_);
+  fd_ = -1;
+  if (!temp_name_.empty()) {
+    const int saved = errno;
+    ::unlink(temp_name_.c_str());
+    errno = saved;
+  }
+  Unregister();
+  temp_name_.clear();
+}
+
+void ReplacementFile::Unregister() {
+  ReleaseTemporary(slot_);
+  slot_ = -1;
+}
+
+}  // namespace foot::platform
