@@ -1,14 +1,18 @@
 #include "cli_test_support.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "bitmap_builder.h"
 #include "test_support.h"
@@ -17,50 +21,114 @@ extern char** environ;
 
 namespace foot::cli::test {
 
-RunResult RunFoot(const std::vector<std::string>& args, const std::string& work_dir) {
-  const std::string out_file = work_dir + "/.stdout";
-  const std::string err_file = work_dir + "/.stderr";
+namespace {
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings)
+    pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+std::string NameOf(const std::string& assignment) {
+  return assignment.substr(0, assignment.find('='));
+}
+
+}  // namespace
+
+FootProcess::FootProcess(const std::vector<std::string>& args, const std::string& work_dir,
+                         const RunOptions& options)
+    : timeout_seconds_(options.timeout_seconds) {
+  static std::atomic<int> runs{0};
+  const std::string state = work_dir + "/.state";
+  std::filesystem::create_directories(state);
+  const std::string run = state + "/run-" + std::to_string(runs++);
+  out_file_ = run + ".out";
+  err_file_ = run + ".err";
   std::vector<std::string> env_strings;
+  std::vector<std::string> removed = options.unset;
+  removed.push_back("XDG_STATE_HOME");
+  for (const std::string& e : options.env)
+    removed.push_back(NameOf(e));
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::string(*e).rfind("XDG_STATE_HOME=", 0) != 0) env_strings.emplace_back(*e);
+    if (std::find(removed.begin(), removed.end(), NameOf(*e)) == removed.end()) {
+      env_strings.emplace_back(*e);
+    }
   }
-  env_strings.push_back("XDG_STATE_HOME=" + work_dir + "/.state");
-  std::vector<char*> env;
-  for (std::string& s : env_strings)
-    env.push_back(s.data());
-  env.push_back(nullptr);
+  if (std::find(options.unset.begin(), options.unset.end(), "XDG_STATE_HOME") ==
+      options.unset.end()) {
+    env_strings.push_back("XDG_STATE_HOME=" + state);
+  }
+  env_strings.insert(env_strings.end(), options.env.begin(), options.env.end());
   std::vector<std::string> argv_strings = {FOOT_CLI_PROGRAM};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : argv_strings)
-    argv.push_back(s.data());
-  argv.push_back(nullptr);
+  std::vector<char*> env = Pointers(env_strings);
+  std::vector<char*> argv = Pointers(argv_strings);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
-  pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, FOOT_CLI_PROGRAM, &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " FOOT_CLI_PROGRAM);
-  int wait_status = 0;
-  while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("cannot start " FOOT_CLI_PROGRAM);
+  if (pid_ == 0) {
+    // Only async-signal-safe calls from here to exec.
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0 || ::chdir(work_dir.c_str()) != 0) {
+      ::_exit(126);
+    }
+    if (options.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    // An ignored signal would stay ignored across exec; the program must meet defaults.
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+      ::signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(FOOT_CLI_PROGRAM, argv.data(), env.data());
+    ::_exit(127);
   }
+}
+
+FootProcess::~FootProcess() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    Wait();
+  }
+}
+
+RunResult FootProcess::Wait() {
   RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds_);
+  int wait_status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid_, &wait_status, WNOHANG);
+    if (done == pid_) break;
+    if (done < 0 && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() > deadline && !result.timed_out) {
+      result.timed_out = true;
+      ::kill(pid_, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  pid_ = -1;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  const std::vector<uint8_t> out = foot::test::ReadFile(out_file);
-  const std::vector<uint8_t> err = foot::test::ReadFile(err_file);
+  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+  const std::vector<uint8_t> out = foot::test::ReadFile(out_file_);
+  const std::vector<uint8_t> err = foot::test::ReadFile(err_file_);
   result.out.assign(out.begin(), out.end());
   result.err.assign(err.begin(), err.end());
-  std::filesystem::remove(out_file);
-  std::filesystem::remove(err_file);
+  std::filesystem::remove(out_file_);
+  std::filesystem::remove(err_file_);
   return result;
+}
+
+RunResult RunFoot(const std::vector<std::string>& args, const std::string& work_dir,
+                  const RunOptions& options) {
+  return FootProcess(args, work_dir, options).Wait();
 }
 
 std::string DemoFile(const std::string& name) {

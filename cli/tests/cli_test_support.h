@@ -9,13 +9,42 @@ namespace foot::cli::test {
 
 struct RunResult {
   int status = -1;  // the exit status; -1 when the program did not exit normally
+  int signal = 0;   // the signal that ended it, else 0
+  bool timed_out = false;
   std::string out;
   std::string err;
 };
 
+// What a run may change about the program's surroundings.
+struct RunOptions {
+  std::vector<std::string> env;    // NAME=VALUE added to the environment
+  std::vector<std::string> unset;  // names taken out of it
+  long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes; -1 for none
+  int timeout_seconds = 120;       // then the program is killed and the run timed out
+};
+
 // Runs the built program with Args in the folder WorkDir, standard input empty and
-// standard output and error captured, with its log under WorkDir/.state.
-RunResult RunFoot(const std::vector<std::string>& args, const std::string& work_dir);
+// standard output and error captured, with its log under WorkDir/.state. The program
+// starts with the default handling of every signal.
+RunResult RunFoot(const std::vector<std::string>& args, const std::string& work_dir,
+                  const RunOptions& options = {});
+
+// A run started now and waited for later, so that several run at once.
+class FootProcess {
+ public:
+  FootProcess(const std::vector<std::string>& args, const std::string& work_dir,
+              const RunOptions& options = {});
+  ~FootProcess();
+  FootProcess(const FootProcess&) = delete;
+  FootProcess& operator=(const FootProcess&) = delete;
+  RunResult Wait();
+
+ private:
+  int pid_ = -1;
+  int timeout_seconds_;
+  std::string out_file_;
+  std::string err_file_;
+};
 
 // The demo's files.
 std::string DemoFile(const std::string& name);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 
 #include "foot/platform/stop_signals.h"
 
@@ -28,7 +29,8 @@ std::string RandomSuffix() {
            (static_cast<uint64_t>(::getpid()) << 32);
   }
   bits ^= counter++ * 0x9E3779B97F4A7C15ull;
-  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr char Letters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string suffix;
   for (int i = 0; i < 6; ++i) {
     suffix += Letters[bits % 62];
@@ -75,37 +77,25 @@ bool ReplacementFile::Create(const std::string& target) {
   if (fd_ >= 0) return true;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   // No unnamed files here: a hidden named one, removed again on every way out.
-  const std::string prefix = folder_ + "/." + name.substr(0, KeptNameLength) + ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_name_ = prefix + RandomSuffix();
-    slot_ = RegisterTemporary(temp_name_.c_str());
-    fd_ = ::open(temp_name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return true;
-    const int error = errno;
-    Unregister();
-    temp_name_.clear();
-    errno = error;
-    if (error != EEXIST) return false;
-  }
-  return false;
+  return ClaimName([&](const char* temp_name) {
+    fd_ = ::open(temp_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+  });
 }
 
 FileHandle ReplacementFile::Handle() const {
   return fd_ >= 0 ? HandleOfDescriptor(fd_) : 0;
 }
 
-bool ReplacementFile::NameTemporary() {
+bool ReplacementFile::ClaimName(const std::function<bool(const char*)>& make) {
   const std::string prefix =
       folder_ + "/." + target_.substr(target_.rfind('/') + 1).substr(0, KeptNameLength) + ".";
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_name_ = prefix + RandomSuffix();
+    // Registered before it exists, so that no moment has it named but unknown to the
+    // stop handlers.
     slot_ = RegisterTemporary(temp_name_.c_str());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_name_.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        (errno != EEXIST &&
-         ::linkat(fd_, "", AT_FDCWD, temp_name_.c_str(), AT_EMPTY_PATH) == 0)) {
-      return true;
-    }
+    if (make(temp_name_.c_str())) return true;
     const int error = errno;
     Unregister();
     temp_name_.clear();
@@ -113,6 +103,14 @@ bool ReplacementFile::NameTemporary() {
     if (error != EEXIST) return false;
   }
   return false;
+}
+
+bool ReplacementFile::NameTemporary() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  return ClaimName([&](const char* temp_name) {
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_name, AT_SYMLINK_FOLLOW) == 0 ||
+           (errno != EEXIST && ::linkat(fd_, "", AT_FDCWD, temp_name, AT_EMPTY_PATH) == 0);
+  });
 }
 
 bool ReplacementFile::Commit(Step& failed) {

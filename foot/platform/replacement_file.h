@@ -8,6 +8,7 @@
 // as it was; on every failure the temporary is gone.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foot/platform/file_handle.h"
@@ -38,6 +39,10 @@ class ReplacementFile {
   void Discard();
 
  private:
+  // Picks a fresh hidden name beside the target and has Make create the entry (failing
+  // with EEXIST when the name is taken); false with errno set when no name could be made.
+  bool ClaimName(const std::function<bool(const char*)>& make);
+  // Gives the unnamed temporary a name, so that it can be renamed onto the target.
   bool NameTemporary();
   void Unregister();
 

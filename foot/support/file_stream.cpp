@@ -57,16 +57,7 @@ TAFileStream::TAFileStream(const std::string& file_name, uint32_t access, uint32
   Handle = FilePresent(FileName)
                ? OpenFileHandle(FileName, system_access, share_mode, flags, attributes)
                : CreateFileHandle(FileName, system_access, share_mode, flags, attributes);
-  if (Handle == 0) {
-    const int error = errno;
-    try {
-      Fail("Cannot create stream for file ", "TAFileStream.Create", error);
-    } catch (Exception& e) {
-      // The stream is gone once the constructor is left; the logged entry named it.
-      e.Raiser = nullptr;
-      throw;
-    }
-  }
+  if (Handle == 0) FailCreate(errno);
   if ((access & AccessTruncate) != 0) {
     try {
       SetSize(0);
@@ -88,6 +79,16 @@ TAFileStream::~TAFileStream() {
 void TAFileStream::Fail(const char* what, const char* location, int error) const {
   RaiseError(what + ("\"" + FileName + "\"."), location, this, false,
              platform::SystemErrorText(error));
+}
+
+void TAFileStream::FailCreate(int error) const {
+  try {
+    Fail("Cannot create stream for file ", "TAFileStream.Create", error);
+  } catch (Exception& e) {
+    // The logged entry named the stream.
+    e.Raiser = nullptr;
+    throw;
+  }
 }
 
 void TAFileStream::SetSize(int32_t new_size) {

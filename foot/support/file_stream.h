@@ -69,6 +69,9 @@ class TAFileStream : public TObject {
   explicit TAFileStream(std::string file_name);
   // Raises What followed by the quoted file name, with errno Error as the reason.
   [[noreturn]] void Fail(const char* what, const char* location, int error) const;
+  // Raises "Cannot create stream for file ..." from a constructor: the exception names no
+  // raiser, since the stream is gone once the constructor is left.
+  [[noreturn]] void FailCreate(int error) const;
 };
 
 }  // namespace foot

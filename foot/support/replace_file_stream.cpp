@@ -2,21 +2,10 @@
 
 #include <cerrno>
 
-#include "foot/support/exception.h"
-
 namespace foot {
 
 TAReplaceFileStream::TAReplaceFileStream(const std::string& file_name) : TAFileStream(file_name) {
-  if (!file_.Create(FileName)) {
-    const int error = errno;
-    try {
-      Fail("Cannot create stream for file ", "TAFileStream.Create", error);
-    } catch (Exception& e) {
-      // The stream is gone once the constructor is left; the logged entry named it.
-      e.Raiser = nullptr;
-      throw;
-    }
-  }
+  if (!file_.Create(FileName)) FailCreate(errno);
   Handle = file_.Handle();
 }
 

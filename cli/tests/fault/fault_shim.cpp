@@ -1,0 +1,145 @@
+// Loaded with LD_PRELOAD into the foot program by the fault tests, to make a machine's
+// failures happen on demand. Each is chosen by an environment variable:
+//
+//   FOOT_FAULT_FSYNC=file|folder   fsync of a regular file, or of a folder, fails with EIO
+//   FOOT_FAULT_NO_TMPFILE=1        the file system has no unnamed files (O_TMPFILE fails)
+//   FOOT_FAULT_STOP=SIGNAL@POINT   the process gets SIGNAL (INT, TERM or HUP) at POINT:
+//                                  write:N  right after the write that takes the bytes
+//                                           written to regular files past N
+//                                  fsync    just before a regular file is flushed
+//                                  link     just after a file is given a name by linkat
+//                                  rename   just before a rename
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+bool Is(const char* variable, const char* value) {
+  const char* set = std::getenv(variable);
+  return set != nullptr && std::strcmp(set, value) == 0;
+}
+
+struct Stop {
+  int signal_number = 0;
+  const char* point = "";
+  long long after_bytes = -1;
+};
+
+Stop StopRequested() {
+  Stop stop;
+  const char* set = std::getenv("FOOT_FAULT_STOP");
+  if (set == nullptr) return stop;
+  const char* at = std::strchr(set, '@');
+  if (at == nullptr) return stop;
+  const std::size_t name_length = static_cast<std::size_t>(at - set);
+  if (name_length == 3 && std::strncmp(set, "INT", 3) == 0) stop.signal_number = SIGINT;
+  if (name_length == 4 && std::strncmp(set, "TERM", 4) == 0) stop.signal_number = SIGTERM;
+  if (name_length == 3 && std::strncmp(set, "HUP", 3) == 0) stop.signal_number = SIGHUP;
+  stop.point = at + 1;
+  if (std::strncmp(stop.point, "write:", 6) == 0) stop.after_bytes = std::atoll(stop.point + 6);
+  return stop;
+}
+
+void StopAt(const char* point) {
+  const Stop stop = StopRequested();
+  if (stop.signal_number != 0 && std::strcmp(stop.point, point) == 0) ::raise(stop.signal_number);
+}
+
+bool IsRegular(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FailsFlush(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  return (S_ISREG(st.st_mode) && Is("FOOT_FAULT_FSYNC", "file")) ||
+         (S_ISDIR(st.st_mode) && Is("FOOT_FAULT_FSYNC", "folder"));
+}
+
+std::atomic<long long> written_to_files{0};
+
+int OpenWith(const char* name, const char* path, int flags, mode_t mode) {
+  if ((flags & O_TMPFILE) == O_TMPFILE && Is("FOOT_FAULT_NO_TMPFILE", "1")) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return Next<int (*)(const char*, int, ...)>(name)(path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" {
+
+int fsync(int fd) {
+  if (IsRegular(fd)) StopAt("fsync");
+  if (FailsFlush(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return Next<int (*)(int)>("fsync")(fd);
+}
+
+int fdatasync(int fd) {
+  if (FailsFlush(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return Next<int (*)(int)>("fdatasync")(fd);
+}
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+  const ssize_t n = Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, count);
+  if (n > 0 && fd > STDERR_FILENO && IsRegular(fd)) {
+    const long long before = written_to_files.fetch_add(n);
+    const Stop stop = StopRequested();
+    if (stop.after_bytes >= 0 && before <= stop.after_bytes && before + n > stop.after_bytes) {
+      ::raise(stop.signal_number);
+    }
+  }
+  return n;
+}
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const auto mode = static_cast<mode_t>(va_arg(args, int));
+  va_end(args);
+  return OpenWith("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const auto mode = static_cast<mode_t>(va_arg(args, int));
+  va_end(args);
+  return OpenWith("open64", path, flags, mode);
+}
+
+int linkat(int old_dir, const char* old_path, int new_dir, const char* new_path, int flags) {
+  const int result = Next<int (*)(int, const char*, int, const char*, int)>("linkat")(
+      old_dir, old_path, new_dir, new_path, flags);
+  if (result == 0) StopAt("link");
+  return result;
+}
+
+int rename(const char* old_path, const char* new_path) {
+  StopAt("rename");
+  return Next<int (*)(const char*, const char*)>("rename")(old_path, new_path);
+}
+
+}  // extern "C"

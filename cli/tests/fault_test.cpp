@@ -1,0 +1,252 @@
+// What a real machine does to a program that writes files: a full disk, a file-size
+// limit, a failing flush to disk, a stop by signal at any point of a write, many readers
+// of a file that is being replaced, a log path that is not a file. In every case the old
+// output stays exactly as it was, no temporary is left, and no failure passes as success.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "bitmap_builder.h"
+#include "cli_test_support.h"
+#include "test_support.h"
+
+namespace foot::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using foot::test::ReadFile;
+using foot::test::TempDir;
+using foot::test::WriteFile;
+using test::FilesIn;
+using test::FootProcess;
+using test::RunFoot;
+using test::RunOptions;
+using test::RunResult;
+
+const std::string ShimVariable = "LD_PRELOAD=" FOOT_FAULT_SHIM;
+// The sanitizers' runtime must come first among the loaded libraries unless told not to
+// check; the shim is loaded before it.
+const std::string SanitizerVariable = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1";
+
+// A 24-bit BMP of noise: its PNG is as large as its pixels.
+std::vector<uint8_t> NoiseBmp(int32_t width, int32_t height, uint32_t seed) {
+  foot::test::BmpSpec layout;
+  layout.width = width;
+  layout.height = height;
+  layout.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+  std::mt19937 random(seed);
+  for (uint8_t& byte : layout.pixels)
+    byte = static_cast<uint8_t>(random());
+  return foot::test::BuildBmp(layout);
+}
+
+RunOptions WithShim(std::vector<std::string> env) {
+  RunOptions options;
+  options.env = std::move(env);
+  options.env.push_back(ShimVariable);
+  options.env.push_back(SanitizerVariable);
+  return options;
+}
+
+// A 1 MiB file system of its own where the machine lets us mount one (as root), else
+// nothing: the caller then limits the file size instead.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::string& folder) : folder_(folder) {
+    fs::create_directories(folder_);
+    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(work_.Path() / "in");
+    WriteFile(work_.File("in/face.bmp"), NoiseBmp(1024, 1024, 1));
+    WriteFile(work_.File("in/mask.bmp"), NoiseBmp(1024, 1024, 2));
+  }
+
+  // Folder emptied, with an old file out.EXT in it; the old bytes.
+  std::vector<uint8_t> PlaceOldOutput(const std::string& folder, const std::string& ext) {
+    fs::create_directories(work_.Path() / folder);
+    for (const auto& entry : fs::directory_iterator(work_.Path() / folder))
+      fs::remove_all(entry.path());
+    const std::vector<uint8_t> old(1000, 0x5A);
+    WriteFile(work_.File(folder + "/out" + ext), old);
+    return old;
+  }
+  RunResult Compose(const std::string& target, const RunOptions& options) {
+    return RunFoot({"compose", "in/face.bmp", "in/mask.bmp", "-o", target}, work_.Path(), options);
+  }
+  // The old output as it was and nothing else in its folder.
+  void ExpectUntouched(const std::string& folder, const std::string& ext,
+                       const std::vector<uint8_t>& old) {
+    EXPECT_EQ(ReadFile(work_.File(folder + "/out" + ext)), old) << "the old output changed";
+    EXPECT_EQ(FilesIn(work_.File(folder)), std::vector<std::string>{"out" + ext})
+        << "a temporary was left";
+  }
+
+  TempDir work_;
+};
+
+const char* const Extensions[] = {".f", ".bmp", ".png"};
+
+TEST_F(Faults, AFullDiskKeepsTheOldOutput) {
+  SmallFileSystem small(work_.File("full"));
+  RunOptions options;
+  if (!small.Mounted()) options.file_size_limit = 1 << 20;
+  const std::string reason = small.Mounted() ? "No space left on device" : "File too large";
+  for (const char* ext : Extensions) {
+    SCOPED_TRACE(ext);
+    const auto old = PlaceOldOutput("full", ext);
+    const RunResult run = Compose("full/out" + std::string(ext), options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "foot: Cannot writebuffer to stream for file \"full/out" + std::string(ext) +
+                           "\". " + reason + ".\n");
+    ExpectUntouched("full", ext, old);
+  }
+}
+
+TEST_F(Faults, AFileSizeLimitIsAWriteErrorNotAKill) {
+  RunOptions options;
+  options.file_size_limit = 1 << 20;
+  for (const char* ext : Extensions) {
+    SCOPED_TRACE(ext);
+    const auto old = PlaceOldOutput("out", ext);
+    const RunResult run = Compose("out/out" + std::string(ext), options);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "foot: Cannot writebuffer to stream for file \"out/out" + std::string(ext) +
+                           "\". File too large.\n");
+    ExpectUntouched("out", ext, old);
+  }
+}
+
+TEST_F(Faults, AFailedFlushToDiskKeepsTheOldOutput) {
+  for (const bool unnamed : {true, false}) {
+    for (const char* ext : Extensions) {
+      SCOPED_TRACE(std::string(ext) + (unnamed ? ", unnamed temporary" : ", named temporary"));
+      const auto old = PlaceOldOutput("out", ext);
+      std::vector<std::string> env = {"FOOT_FAULT_FSYNC=file"};
+      if (!unnamed) env.push_back("FOOT_FAULT_NO_TMPFILE=1");
+      const RunResult run = Compose("out/out" + std::string(ext), WithShim(env));
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "foot: Cannot flush stream for file \"out/out" + std::string(ext) +
+                             "\". Input/output error.\n");
+      ExpectUntouched("out", ext, old);
+    }
+  }
+}
+
+TEST_F(Faults, AFailedFolderFlushIsNoSuccess) {
+  PlaceOldOutput("out", ".f");
+  const RunResult run = Compose("out/out.f", WithShim({"FOOT_FAULT_FSYNC=folder"}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "foot: Cannot flush stream for file \"out/out.f\". Input/output error.\n");
+  // The new file is in place (the rename cannot be undone), complete, and alone.
+  EXPECT_EQ(fs::file_size(work_.File("out/out.f")), 24u + 1024 * 1024 * 4);
+  EXPECT_EQ(FilesIn(work_.File("out")), std::vector<std::string>{"out.f"});
+}
+
+TEST_F(Faults, AStopBySignalLeavesTheOldOutputAndNoTemporary) {
+  const struct {
+    const char* stop;
+    int signal_number;
+    bool named_only_in_commit;  // the point exists only where the temporary is unnamed
+  } stops[] = {
+      {"INT@write:0", SIGINT, false},       {"TERM@write:1000000", SIGTERM, false},
+      {"HUP@write:4000000", SIGHUP, false}, {"INT@fsync", SIGINT, false},
+      {"TERM@link", SIGTERM, true},         {"HUP@rename", SIGHUP, false},
+  };
+  for (const bool unnamed : {true, false}) {
+    for (const auto& stop : stops) {
+      if (stop.named_only_in_commit && !unnamed) continue;
+      for (const char* ext : {".f", ".png"}) {
+        SCOPED_TRACE(std::string(stop.stop) + ", " + ext +
+                     (unnamed ? ", unnamed temporary" : ", named temporary"));
+        const auto old = PlaceOldOutput("out", ext);
+        std::vector<std::string> env = {std::string("FOOT_FAULT_STOP=") + stop.stop};
+        if (!unnamed) env.push_back("FOOT_FAULT_NO_TMPFILE=1");
+        const RunResult run = Compose("out/out" + std::string(ext), WithShim(env));
+        EXPECT_EQ(run.signal, stop.signal_number) << "status " << run.status << ": " << run.err;
+        ExpectUntouched("out", ext, old);
+      }
+    }
+  }
+}
+
+TEST_F(Faults, ReadersNeverFailWhileTheFileIsReplaced) {
+  // A 2048 x 2048 background that one process keeps replacing while sixteen others read
+  // it, half of them composing previews over it.
+  WriteFile(work_.File("bg.bmp"), NoiseBmp(2048, 2048, 3));
+  WriteFile(work_.File("bg2.bmp"), NoiseBmp(2048, 2048, 4));
+  WriteFile(work_.File("face.bmp"), NoiseBmp(64, 64, 5));
+  WriteFile(work_.File("mask.bmp"), NoiseBmp(64, 64, 6));
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::unique_ptr<FootProcess>> readers;
+    auto writer = std::make_unique<FootProcess>(
+        std::vector<std::string>{"convert", round % 2 == 0 ? "bg2.bmp" : "bg.f", "bg.bmp"},
+        work_.Path());
+    if (round == 0) {
+      ASSERT_EQ(RunFoot({"convert", "bg.bmp", "bg.f"}, work_.Path()).status, 0);
+    }
+    for (int i = 0; i < 16; ++i) {
+      const std::string n = std::to_string(i);
+      readers.push_back(std::make_unique<FootProcess>(
+          i % 2 == 0 ? std::vector<std::string>{"info", "bg.bmp"}
+                     : std::vector<std::string>{"compose", "face.bmp", "mask.bmp", "-o",
+                                                "out" + n + ".f", "--background", "bg.bmp",
+                                                "--preview", "preview" + n + ".bmp"},
+          work_.Path()));
+    }
+    for (auto& reader : readers) {
+      const RunResult run = reader->Wait();
+      EXPECT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(writer->Wait().status, 0);
+  }
+}
+
+TEST_F(Faults, ALogPathThatIsAFifoDoesNotBlock) {
+  fs::create_directories(work_.Path() / ".state/footprep");
+  ASSERT_EQ(::mkfifo(work_.File(".state/footprep/foot.log").c_str(), 0600), 0);
+  WriteFile(work_.File("eight.bmp"), foot::test::BmpHeaderOnly(2, 2, 8, 64));
+  RunOptions options;
+  options.timeout_seconds = 20;
+  const RunResult run = RunFoot({"info", "eight.bmp"}, work_.Path(), options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 1);
+  // Shown once: the log's entry is not sent to standard error as well.
+  EXPECT_EQ(run.err,
+            "foot: Cannot read bitmap file \"eight.bmp\": depth of 8 bits not supported.\n");
+}
+
+TEST_F(Faults, WithoutAHomeNothingIsWrittenAtTheRoot) {
+  const bool root_log_before = fs::exists("/.local/state/footprep");
+  WriteFile(work_.File("eight.bmp"), foot::test::BmpHeaderOnly(2, 2, 8, 64));
+  RunOptions options;
+  options.unset = {"HOME", "XDG_STATE_HOME"};
+  const RunResult run = RunFoot({"info", "eight.bmp"}, work_.Path(), options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "foot: Cannot read bitmap file \"eight.bmp\": depth of 8 bits not supported.\n");
+  if (!root_log_before) {
+    EXPECT_FALSE(fs::exists("/.local/state/footprep"));
+  }
+}
+
+}  // namespace
+}  // namespace foot::cli
