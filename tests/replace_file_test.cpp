@@ -91,6 +91,26 @@ TEST_F(ReplaceFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   }
 }
 
+TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsRefusedBeforeWriting) {
+  fs::create_directory(dir_.File("folder.f"));
+  const struct {
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {dir_.File("folder.f"), "Is a directory"},
+      {dir_.File("none/x.f"), "No such file or directory"},
+  };
+  auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_THROW(image->SaveToFile(c.file), Exception);
+    EXPECT_EQ(test::TakeLog(), StreamEntry("Cannot create stream for file \"" + c.file + "\".",
+                                           "TAFileStream.Create", c.reason, "TAReplaceFileStream"));
+  }
+  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"folder.f"});
+  EXPECT_TRUE(fs::is_empty(dir_.File("folder.f")));
+}
+
 TEST_F(ReplaceFileTest, WithoutCommitNothingChanges) {
   const std::string file = dir_.File("keep.bin");
   test::WriteFile(file, {1, 2, 3});

@@ -72,6 +72,16 @@ bool ReplacementFile::Create(const std::string& target) {
     errno = EISDIR;
     return false;
   }
+  // What an open of the target for writing would refuse is refused before anything is
+  // written: a folder of that name, or a file this process may not write.
+  struct stat existing {};
+  if (::stat(target_.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  }
   PrepareStopSignals();
   fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ >= 0) return true;

@@ -27,7 +27,8 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // Opens a temporary for Target (a name as the library spells it); false with errno set
-  // when the folder cannot take one.
+  // when the folder cannot take one, or when Target is a folder or a file this process may
+  // not write (as an open for writing would refuse it).
   bool Create(const std::string& target);
   // The temporary's handle for WriteFile; 0 when none is open.
   FileHandle Handle() const;
