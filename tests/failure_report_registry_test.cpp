@@ -44,7 +44,7 @@ test::ShownReport RaiseAndReport(bool fatal, const std::string& catch_location) 
 std::string OpeningLines(const std::string& catch_location, uint32_t thread) {
   return "Exception class: TAThreadManager\r\n"
          "Exception adress: $" +
-         UIntToHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ThreadManager))) +
+         test::AddressText(ThreadManager) +
          "\r\n"
          "Exception message: \"Getthread index out of bounds.\"\r\n"
          "Exception raise location: \"TAThreadManager.GetThread\"\r\n"

@@ -27,9 +27,7 @@ std::string ThreadIdText() {
   return Int64ToText(int64_t{platform::GetCurrentThreadId()});
 }
 
-std::string AddressText(const void* p) {
-  return UIntToHex(static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(p)));
-}
+using test::AddressText;
 
 class FailureReport : public ::testing::Test {
  protected:

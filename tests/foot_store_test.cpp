@@ -1,8 +1,12 @@
 // The pixel store: records by kind, sharing by name under both flags, release.
 #include <gtest/gtest.h>
 
+#include "bitmap_builder.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"
+#include "foot/image/library_init.h"
+#include "foot/platform/memory.h"
+#include "test_support.h"
 
 namespace foot {
 namespace {
@@ -89,10 +93,10 @@ TEST_F(FootStore, AcquireDataUnderTheFlagCombinations) {
     first->Bits = static_cast<uint8_t*>(std::calloc(1, 16));
     first->Width = 2;
     auto* second = static_cast<TFootData*>(
-        FootManager->AcquireData("/PICTURES/face.BMP", KindFootData, found));
+        FootManager->AcquireData("/pictures/Face.bmp", KindFootData, found));
     EXPECT_EQ(second == first, c.second_is_first);
     EXPECT_EQ(found, c.second_found);
-    EXPECT_EQ(second->Name, c.second_is_first ? "/pictures/Face.bmp" : "/PICTURES/face.BMP");
+    EXPECT_EQ(second->Name, "/pictures/Face.bmp");
     EXPECT_EQ(first->RefCount, c.second_is_first ? 2 : 1);
     EXPECT_EQ(second->RefCount, c.second_is_first ? 2 : 1);
     EXPECT_EQ(first->Bits == nullptr, c.blocks_freed);
@@ -101,14 +105,15 @@ TEST_F(FootStore, AcquireDataUnderTheFlagCombinations) {
   }
 }
 
-TEST_F(FootStore, NameRuleFoldsOnlyAsciiLetters) {
+TEST_F(FootStore, ImageRecordsAreFoundByTheirExactFileName) {
   bool found = false;
   void* rec = FootManager->AcquireData("C:\\Skin\\\xC4pfel.bmp", KindFootData, found);
   const struct {
     const char* name;
     bool finds;
   } cases[] = {
-      {"c:\\skin\\\xC4PFEL.BMP", true},
+      {"C:\\Skin\\\xC4pfel.bmp", true},
+      {"c:\\skin\\\xC4PFEL.BMP", false},  // another file where names are case-sensitive
       {"C:\\Skin\\\xE4pfel.bmp", false},  // a letter above 127 compares exactly
       {"C:\\Skin\\\xC4pfel.bm", false},
       {"C:\\Skin\\\xC4pfel.bmpx", false},
@@ -150,6 +155,36 @@ TEST_F(FootStore, ImagesRegisterThemselves) {
   delete image;
   EXPECT_EQ(FootManager->FootCount, foots);
   EXPECT_EQ(FootManager->FootList->IndexOf(image), -1);
+}
+
+TEST_F(FootStore, FilesWhoseNamesDifferInCaseAreNotShared) {
+  FootManager->ShareByName = true;
+  test::TempDir dir;
+  const std::vector<uint8_t> upper = {1, 2, 3, 4}, lower = {5, 6, 7, 8};
+  test::WriteFile(dir.File("Face.f"), test::BuildFootFile(1, 1, 1, 4, 4, 0, upper));
+  test::WriteFile(dir.File("face.f"), test::BuildFootFile(1, 1, 1, 4, 4, 0, lower));
+  TFoot first, second;
+  ASSERT_TRUE(first.LoadFromFile(dir.File("Face.f")));
+  ASSERT_TRUE(second.LoadFromFile(dir.File("face.f")));  // read, not shared
+  EXPECT_EQ(test::PixelsOf(first), upper);
+  EXPECT_EQ(test::PixelsOf(second), lower);
+}
+
+TEST_F(FootStore, AnImageThatOutlivesItsStoreIsDestroyedWithoutRaising) {
+  test::TakeLog();
+  auto* image = new TFoot();
+  image->SetSize(2, 2, false);
+  TFootData* rec = image->Data;
+  DoneFoot();
+  InitFoot();
+  const int32_t images = FootManager->FootCount;
+  delete image;  // would end the process if its error escaped the destructor
+  EXPECT_EQ(FootManager->FootCount, images);
+  const std::string log = test::TakeLog();
+  EXPECT_NE(log.find("Exception catch with message"), std::string::npos) << log;
+  // The record belonged to the stopped store and is in no list: freed here by hand.
+  platform::FreeMem(rec->Bits);
+  delete rec;
 }
 
 }  // namespace

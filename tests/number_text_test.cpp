@@ -17,6 +17,19 @@ TEST(NumberText, UIntToHex) {
     EXPECT_EQ(UIntToHex(c.value), c.text) << c.value;
 }
 
+TEST(NumberText, UInt64ToHex) {
+  const struct {
+    uint64_t value;
+    const char* text;
+  } cases[] = {{0, "0"},
+               {0xFFFFFFFFu, "FFFFFFFF"},
+               {0x7FFF591C2D90ull, "7FFF591C2D90"},
+               {0x100000000ull, "100000000"},
+               {~0ull, "FFFFFFFFFFFFFFFF"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(UInt64ToHex(c.value), c.text) << c.value;
+}
+
 TEST(NumberText, IntToText) {
   const struct {
     int32_t value;

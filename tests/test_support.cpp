@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -113,6 +114,13 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   if (!in) throw std::runtime_error("cannot read " + path);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
+}
+
+std::string AddressText(const void* p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llX",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
+  return text;
 }
 
 }  // namespace foot::test

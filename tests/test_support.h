@@ -67,6 +67,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// An address as the failure report shows it: upper-case hexadecimal, every digit of the
+// pointer, made without the library's own routine.
+std::string AddressText(const void* p);
+
 // Writes or reads a whole file.
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);

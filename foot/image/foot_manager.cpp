@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foot/platform/file_handle.h"
 #include "foot/platform/memory.h"
 #include "foot/support/text_routines.h"
 
@@ -129,8 +130,12 @@ int32_t TFootManager::FindData(const std::string& name, int32_t kind) {
   if (list == nullptr) return -1;
   const int32_t count = *CountOf(kind);
   for (int32_t i = 0; i < count; ++i) {
-    // Names differing only in the case of A-Z are the same name.
-    if (TextEquals(NameOf(list->Items[i], kind), name, 0)) return i;
+    // An image's record is named by its file, and file names here are case-sensitive;
+    // a frame set's name is a label, the same whatever the case of A-Z.
+    const std::string& held = NameOf(list->Items[i], kind);
+    if (kind == KindFootData ? platform::FileNamesEqual(held, name) : TextEquals(held, name, 0)) {
+      return i;
+    }
   }
   return -1;
 }

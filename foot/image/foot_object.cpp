@@ -8,6 +8,7 @@
 #include "foot/image/foot_manager.h"
 #include "foot/platform/memory.h"
 #include "foot/platform/memory_block.h"
+#include "foot/support/exception.h"
 
 namespace foot {
 
@@ -48,9 +49,15 @@ TFoot::TFoot() {
 
 TFoot::~TFoot() {
   if (FootManager == nullptr) return;  // the store is gone, and with it the record
-  FootManager->FootList->Remove(this);
-  --FootManager->FootCount;
-  FootManager->ReleaseData(Data, KindFootData);
+  // An image made under a store that has been stopped and started again since is not in
+  // this one: it changes nothing here, and the error of giving its record back is logged
+  // instead of escaping the destructor.
+  try {
+    if (FootManager->FootList->Remove(this) >= 0) --FootManager->FootCount;
+    FootManager->ReleaseData(Data, KindFootData);
+  } catch (...) {
+    LogCaught("TFoot.Destroy");
+  }
 }
 
 bool TFoot::IsEmpty() const {

@@ -82,8 +82,10 @@ class TFoot : public TObject {
   static void WriteFootFile(const std::string& file_name, const TFoot& image);
 
   // Takes the alpha bytes from a BMP mask of the image's size: its blue, green or red
-  // byte (Channel 0, 1, 2) or their average (3). False without a change when the mask is
-  // missing, of another size, refused or unreadable, or the channel is none of these.
+  // byte (Channel 0, 1, 2) or their average (3). False without a change to the pixels
+  // when the mask is missing or of another size, or the channel is none of these. A mask
+  // that is refused or cannot be read raises the library's Exception after its log
+  // entry, and the image's alpha bytes stay as they were.
   bool ImportAlpha(const std::string& file_name, int32_t channel, bool skip_unique);
 
   // Never null after creation.

@@ -6,6 +6,7 @@
 #include "foot/image/draw_mode.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/geometry.h"
+#include "foot/support/exception.h"
 
 namespace foot {
 
@@ -57,7 +58,13 @@ bool TFoot::AssignFramePart(TFrameFoot* frame, int32_t index, bool copy_bits, bo
 }
 
 TFrameFoot::~TFrameFoot() {
-  if (FootManager != nullptr) FootManager->ReleaseData(Frame, KindFrameData);
+  if (FootManager == nullptr) return;
+  // As for the image: an error here is logged, not raised out of the destructor.
+  try {
+    FootManager->ReleaseData(Frame, KindFrameData);
+  } catch (...) {
+    LogCaught("TFrameFoot.Destroy");
+  }
 }
 
 void TFrameFoot::SetFrame(TFootFrameData* set) {

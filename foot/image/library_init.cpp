@@ -3,7 +3,6 @@
 #include "foot/image/foot_manager.h"
 #include "foot/image/kernel_dispatch.h"
 #include "foot/image/mul_table.h"
-#include "foot/platform/thread_id.h"
 #include "foot/support/failure_report.h"
 #include "foot/support/log.h"
 
@@ -33,7 +32,6 @@ void DoneFoot() {
 }
 
 void InitLibrary(LibraryOptions options) {
-  platform::RecordMainThreadId();
   OpenLog(options.log_path, options.log_fallback);
   InstallReportHost(std::move(options.report_host));
   InitFoot();

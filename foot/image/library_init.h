@@ -1,8 +1,8 @@
 // Start and stop of the library.
 //
-// InitLibrary readies the support library (the main thread's id, the log, the report
-// window) and then the image library (InitFoot); DoneLibrary undoes both. A failure
-// inside InitFoot or DoneFoot is reported with ReportFailure and goes no further.
+// InitLibrary readies the support library (the log, the report window) and then the image
+// library (InitFoot); DoneLibrary undoes both. A failure inside InitFoot or DoneFoot is
+// reported with ReportFailure and goes no further.
 #pragma once
 
 #include <memory>

@@ -74,6 +74,10 @@ std::string SystemErrorText(int error) {
   return ::strerror_r(error, buffer, sizeof buffer);
 }
 
+bool FileNamesEqual(const std::string& a, const std::string& b) {
+  return a == b;
+}
+
 std::string HostFileName(const std::string& name) {
   std::string host = name;
   std::replace(host.begin(), host.end(), '\\', '/');

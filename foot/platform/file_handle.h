@@ -41,6 +41,10 @@ inline constexpr uint32_t FILE_END = 2;
 FileHandle HandleOfDescriptor(int fd);
 int DescriptorOfHandle(FileHandle handle);
 
+// Whether two file names name the same file as far as their spelling tells: on this host
+// names are case-sensitive, so only the same bytes do.
+bool FileNamesEqual(const std::string& a, const std::string& b);
+
 // The name as this host spells it: every '\' becomes '/'.
 std::string HostFileName(const std::string& name);
 

@@ -8,10 +8,9 @@ namespace foot::platform {
 // The calling thread's kernel thread id.
 uint32_t GetCurrentThreadId();
 
-// Records the calling thread as the program's main thread.
-void RecordMainThreadId();
-
-// The id recorded by RecordMainThreadId, or 0 when none was recorded.
+// The id of the program's main thread: the thread that started the process, whose
+// kernel thread id is the process id. Known from the start, with or without the library
+// started.
 uint32_t MainThreadId();
 
 // Suspends the calling thread for at least the given number of milliseconds.

@@ -1,5 +1,7 @@
 #include "foot/support/exception.h"
 
+#include <exception>
+
 #include "foot/support/log.h"
 #include "foot/support/sections.h"
 
@@ -25,6 +27,25 @@ void LogException(const Exception* e, const std::string& prefix, std::string& te
   platform::SectionGuard guard(ReportSection);
   text = DescribeException(e, prefix);
   LogStream.Write(text);
+}
+
+void LogCaught(const std::string& location) noexcept {
+  try {
+    std::string text;
+    try {
+      throw;
+    } catch (const Exception& e) {
+      LogException(&e, CatchPrefix, text);
+    } catch (const std::exception& e) {
+      const Exception wrapped(e.what(), location, nullptr, false);
+      LogException(&wrapped, CatchPrefix, text);
+    } catch (...) {
+      const Exception unknown("Unknown error.", location, nullptr, false);
+      LogException(&unknown, CatchPrefix, text);
+    }
+  } catch (...) {
+    // Not even the log entry could be made (no memory): there is nothing left to do.
+  }
 }
 
 void RaiseError(const std::string& message, const std::string& location, const TObject* raiser,

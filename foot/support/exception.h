@@ -36,6 +36,10 @@ inline constexpr const char* LineBreak = "\r\n";
 // " Reason: <text>.". Every entry ends with two line breaks.
 void LogException(const Exception* e, const std::string& prefix, std::string& text);
 
+// For a handler that must not raise (a destructor): logs the error being handled as a
+// catch entry and goes on. Call it only inside a catch block.
+void LogCaught(const std::string& location) noexcept;
+
 // Logs the error and raises it as the library's Exception. Never returns.
 [[noreturn]] void RaiseError(const std::string& message, const std::string& location,
                              const TObject* raiser, bool fatal, const std::string& reason = {});

@@ -60,9 +60,9 @@ std::string OpeningLines(const Exception* e, const std::string& catch_location,
   std::string r;
   r += std::string("Exception class: ") + (raiser != nullptr ? raiser->ClassName() : "N/A") +
        LineBreak;
-  // The address is printed as a 32-bit value, as the report has always shown it.
-  r += "Exception adress: $" +
-       UIntToHex(static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(raiser))) + LineBreak;
+  // The whole address: cut to 32 bits it could name another object, or read as 0, the
+  // value that stands for no raiser.
+  r += "Exception adress: $" + UInt64ToHex(reinterpret_cast<std::uintptr_t>(raiser)) + LineBreak;
   r += "Exception message: " + Quoted(message) + LineBreak;
   r += "Exception raise location: " + Quoted(location) + LineBreak;
   r += "Exception catch location: " + Quoted(catch_location) + LineBreak;

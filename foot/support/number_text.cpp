@@ -26,6 +26,10 @@ std::string UIntToHex(uint32_t value) {
   return DigitsOf(value, 16);
 }
 
+std::string UInt64ToHex(uint64_t value) {
+  return DigitsOf(value, 16);
+}
+
 std::string IntToText(int32_t value) {
   return Int64ToText(value);
 }

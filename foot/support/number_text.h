@@ -8,6 +8,7 @@ namespace foot {
 
 // Upper-case hexadecimal digits, no prefix, no leading zeros; 0 gives "0".
 std::string UIntToHex(uint32_t value);
+std::string UInt64ToHex(uint64_t value);
 
 // Decimal digits with a leading minus sign for negative values; 0 gives "0".
 std::string IntToText(int32_t value);
