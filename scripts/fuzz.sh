@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in
 # build/fuzz and runs each for FUZZ_SECONDS (default 60) from its seed corpus. Fails on
 # any crash, leak or sanitizer report; the input that caused it is left in
-# build/fuzz/artifacts; copy it into fuzz/crashers/<corpus>/ to replay it on every run,
-# and add it as a test case. Replay one by hand with: build/fuzz/fuzz_bmp_reader FILE
+# build/fuzz/artifacts; copy it into fuzz/crashers/<corpus>/ and the test suites replay it
+# on every run (FuzzReplay.<target>). Replay one by hand with:
+# build/fuzz/fuzz_bmp_reader FILE, or without clang: build/plain/replay_bmp_reader FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
@@ -16,9 +17,7 @@ cmake --build build/fuzz -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build/fuzz/artifacts
-for pair in bmp_reader:bmp foot_reader:foot mask_import:mask; do
-  target=${pair%%:*}
-  seeds=${pair##*:}
+while read -r target seeds _; do
   # Inputs found in this run go to a scratch folder; the committed seeds stay as they are.
   work=build/fuzz/corpus/$target
   mkdir -p "$work"
@@ -39,4 +38,4 @@ for pair in bmp_reader:bmp foot_reader:foot mask_import:mask; do
     exit 1
   fi
   grep -E '^(#[0-9]+.*DONE|Done|stat::number_of_executed_units)' "$log" || tail -n 3 "$log"
-done
+done < <(grep '^[a-z]' fuzz/targets.txt)
