@@ -12,9 +12,14 @@ namespace foot {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AlphaMask;
+using test::BlueMask;
 using test::BmpSpec;
 using test::BuildBmp;
+using test::GreenMask;
 using test::PixelsOf;
+using test::RedMask;
+using test::WithLE32;
 
 // The alpha bytes of an image.
 std::vector<uint8_t> AlphaOf(const TFoot& image) {
@@ -104,12 +109,32 @@ TEST_F(AlphaImportTest, RowOrdersAndPadding) {
 
 TEST_F(AlphaImportTest, ThirtyTwoBitMasksAreReadAtFourBytesPerPixel) {
   const std::vector<uint8_t> mask = {10, 20, 30, 99, 40, 50, 60, 99, 70, 80, 90, 99};
-  const std::string file = WriteMask({3, 1, false, 32, mask});
-  auto image = test::MakeImage(3, 1, std::vector<uint8_t>(12, 0));
-  EXPECT_TRUE(image->ImportAlpha(file, asRed, false));
-  EXPECT_EQ(AlphaOf(*image), (std::vector<uint8_t>{30, 60, 90}));
-  EXPECT_TRUE(image->ImportAlpha(file, asAverage, false));
-  EXPECT_EQ(AlphaOf(*image), (std::vector<uint8_t>{20, 50, 80}));
+  const struct {
+    const char* what;
+    BmpSpec layout;
+  } cases[] = {
+      {"no compression", {3, 1, false, 32, mask}},
+      {"bit fields after a 40-byte header",
+       {3, 1, false, 32, mask, 40, false, test::BiBitFields, {RedMask, GreenMask, BlueMask}}},
+      {"bit fields in a 108-byte header, top-down",
+       {.width = 3,
+        .height = 1,
+        .top_down = true,
+        .bits = 32,
+        .pixels = mask,
+        .info_size = 108,
+        .compression = test::BiBitFields,
+        .masks = {RedMask, GreenMask, BlueMask, AlphaMask}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = WriteMask(c.layout);
+    auto image = test::MakeImage(3, 1, std::vector<uint8_t>(12, 0));
+    EXPECT_TRUE(image->ImportAlpha(file, asRed, false));
+    EXPECT_EQ(AlphaOf(*image), (std::vector<uint8_t>{30, 60, 90}));
+    EXPECT_TRUE(image->ImportAlpha(file, asAverage, false));
+    EXPECT_EQ(AlphaOf(*image), (std::vector<uint8_t>{20, 50, 80}));
+  }
 }
 
 TEST_F(AlphaImportTest, ImageMagickBitfieldMask) {
@@ -190,11 +215,13 @@ TEST_F(AlphaImportTest, PrivateCopyUnlessSkipUnique) {
 
 TEST_F(AlphaImportTest, RefusedAndShortMasksChangeNoAlpha) {
   auto with_bits = [](std::vector<uint8_t> b, uint16_t bits) {
-    test::PatchLE16(b, 28, bits);
-    return b;
+    return test::WithLE16(b, 28, bits);
   };
+  constexpr std::size_t off_bits = 10;
+  constexpr std::size_t compression = 30;
   // 4 pixels wide: 12-byte rows, which 32-bit rows of 16 bytes would outrun.
-  const auto good = BuildBmp({4, 2, false, 24, test::CountingBytes(24, 1)});
+  const auto pixels24 = test::CountingBytes(24, 1);
+  const auto good = BuildBmp({4, 2, false, 24, pixels24});
   std::vector<uint8_t> short_rows = good;
   short_rows.resize(short_rows.size() - 4);
   const struct {
@@ -206,6 +233,29 @@ TEST_F(AlphaImportTest, RefusedAndShortMasksChangeNoAlpha) {
       {"16-bit mask", with_bits(good, 16), "depth of 16 bits not supported"},
       {"rows missing", short_rows, "file shorter than its header declares"},
       {"32 bits, rows of 3 bytes", with_bits(good, 32), "file shorter than its header declares"},
+      {"offset 0", WithLE32(good, off_bits, 0), "pixel offset inside the headers"},
+      {"offset inside a 124-byte header",
+       WithLE32(BuildBmp({4, 2, false, 24, pixels24, 124}), off_bits, 54),
+       "pixel offset inside the headers"},
+      {"offset past the end", WithLE32(good, off_bits, static_cast<uint32_t>(good.size() + 1)),
+       "pixel offset past the end of the file"},
+      {"RLE8", with_bits(WithLE32(good, compression, test::BiRle8), 8),
+       "compression 1 not supported"},
+      {"RLE4", with_bits(WithLE32(good, compression, test::BiRle4), 4),
+       "compression 2 not supported"},
+      {"JPEG", WithLE32(good, compression, test::BiJpeg), "compression 4 not supported"},
+      {"PNG", WithLE32(good, compression, test::BiPng), "compression 5 not supported"},
+      {"bit fields, red and blue swapped",
+       BuildBmp({.width = 4,
+                 .height = 2,
+                 .bits = 32,
+                 .pixels = test::CountingBytes(32, 1),
+                 .info_size = 108,
+                 .compression = test::BiBitFields,
+                 .masks = {BlueMask, GreenMask, RedMask, AlphaMask}}),
+       "bit-field masks not supported"},
+      {"bit fields on 24 bits", WithLE32(good, compression, test::BiBitFields),
+       "bit fields not valid for 24 bits"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -49,6 +49,16 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& layout) {
   std::vector<uint8_t> b =
       Headers(layout.width, layout.top_down ? -layout.height : layout.height, layout.bits,
               layout.info_size, static_cast<uint32_t>(padded * layout.height));
+  Put32(&b[30], layout.compression);
+  // Masks past the information header's end lengthen the headers.
+  const std::size_t masks_end = 54 + 4 * layout.masks.size();
+  if (masks_end > b.size()) {
+    b.resize(masks_end, 0);
+    Put32(&b[10], static_cast<uint32_t>(masks_end));
+    Put32(&b[2], static_cast<uint32_t>(masks_end + padded * layout.height));
+  }
+  for (std::size_t i = 0; i < layout.masks.size(); ++i)
+    Put32(&b[54 + 4 * i], layout.masks[i]);
   for (int32_t i = 0; i < layout.height; ++i) {
     const int32_t row = layout.top_down ? i : layout.height - 1 - i;
     const auto* p = layout.pixels.data() + static_cast<std::size_t>(row) * row_bytes;
@@ -118,6 +128,16 @@ void PatchLE16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value) 
 
 void PatchLE32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value) {
   Put32(&bytes.at(offset + 3) - 3, value);
+}
+
+std::vector<uint8_t> WithLE16(std::vector<uint8_t> bytes, std::size_t offset, uint16_t value) {
+  PatchLE16(bytes, offset, value);
+  return bytes;
+}
+
+std::vector<uint8_t> WithLE32(std::vector<uint8_t> bytes, std::size_t offset, uint32_t value) {
+  PatchLE32(bytes, offset, value);
+  return bytes;
 }
 
 uint32_t ReadLE32(const std::vector<uint8_t>& bytes, std::size_t offset) {

@@ -9,6 +9,19 @@
 
 namespace foot::test {
 
+// The bit-field masks that describe 32-bit pixels of blue, green, red and alpha bytes.
+inline constexpr uint32_t RedMask = 0x00FF0000u;
+inline constexpr uint32_t GreenMask = 0x0000FF00u;
+inline constexpr uint32_t BlueMask = 0x000000FFu;
+inline constexpr uint32_t AlphaMask = 0xFF000000u;
+// biCompression values.
+inline constexpr uint32_t BiRle8 = 1;
+inline constexpr uint32_t BiRle4 = 2;
+inline constexpr uint32_t BiBitFields = 3;
+inline constexpr uint32_t BiJpeg = 4;
+inline constexpr uint32_t BiPng = 5;
+inline constexpr uint32_t BiAlphaBitFields = 6;
+
 // A BMP file. Pixels are given top row first, Bits / 8 bytes each, unpadded; the builder
 // lays the rows out bottom-up or top-down with each row padded to 4 bytes.
 struct BmpSpec {
@@ -19,6 +32,11 @@ struct BmpSpec {
   std::vector<uint8_t> pixels;
   uint32_t info_size = 40;     // 108 and 124 make the longer headers (zero-filled)
   bool drop_last_pad = false;  // leaves out the padding after the last row in the file
+  uint32_t compression = 0;    // biCompression as it stands; the pixels are laid out raw
+  // Colour masks in file order (red, green, blue, then alpha if given), written from file
+  // offset 54 on: inside a long enough information header, else after it, where they
+  // push the pixels back.
+  std::vector<uint32_t> masks = {};
 };
 std::vector<uint8_t> BuildBmp(const BmpSpec& layout);
 
@@ -43,6 +61,9 @@ std::vector<uint8_t> WithOpaqueAlpha(const std::vector<uint8_t>& pixels24);
 // Overwrites a little-endian field of a built file.
 void PatchLE16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value);
 void PatchLE32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value);
+// A copy of Bytes with the field at Offset set to Value.
+std::vector<uint8_t> WithLE16(std::vector<uint8_t> bytes, std::size_t offset, uint16_t value);
+std::vector<uint8_t> WithLE32(std::vector<uint8_t> bytes, std::size_t offset, uint32_t value);
 
 uint32_t ReadLE32(const std::vector<uint8_t>& bytes, std::size_t offset);
 

@@ -14,10 +14,19 @@ namespace foot {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AlphaMask;
+using test::BlueMask;
 using test::BmpSpec;
 using test::BuildBmp;
+using test::GreenMask;
 using test::PixelsOf;
+using test::RedMask;
+using test::WithLE32;
 using test::WithOpaqueAlpha;
+
+// Fields of the two headers.
+constexpr std::size_t kOffBits = 10;
+constexpr std::size_t kCompression = 30;
 
 // Two rows of three 24-bit pixels, top row first.
 const std::vector<uint8_t> kPicture24 = {1,  2,  3,  4,  5,  6,  7,  8,  9,
@@ -58,6 +67,29 @@ TEST_F(BmpTest, LoadsEachRowOrderDepthAndHeaderLength) {
       {"last padding missing",
        {3, 2, false, 24, kPicture24, 40, true},
        WithOpaqueAlpha(kPicture24)},
+      {"108-byte header, 32-bit top-down", {3, 2, true, 32, picture32, 108}, picture32},
+      {"bit fields after a 40-byte header",
+       {3, 2, false, 32, picture32, 40, false, test::BiBitFields, {RedMask, GreenMask, BlueMask}},
+       picture32},
+      {"bit fields in a 108-byte header, top-down",
+       {.width = 3,
+        .height = 2,
+        .top_down = true,
+        .bits = 32,
+        .pixels = picture32,
+        .info_size = 108,
+        .compression = test::BiBitFields,
+        .masks = {RedMask, GreenMask, BlueMask, AlphaMask}},
+       picture32},
+      {"bit fields with alpha mask 0",
+       {.width = 3,
+        .height = 2,
+        .bits = 32,
+        .pixels = picture32,
+        .info_size = 124,
+        .compression = test::BiBitFields,
+        .masks = {RedMask, GreenMask, BlueMask, 0}},
+       picture32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,10 +235,9 @@ TEST_F(BmpTest, SavingIntoAMissingFolderRaisesTheStreamError) {
 }
 
 TEST_F(BmpTest, RefusesWhatItCannotRepresent) {
-  const std::vector<uint8_t> row_bytes(6 * 4, 0);
-  auto with_offset = [](std::vector<uint8_t> b, uint32_t offset) {
-    test::PatchLE32(b, 10, offset);
-    return b;
+  const auto picture32 = test::CountingBytes(24, 100);
+  const auto bits32 = [&](uint32_t info_size, uint32_t compression, std::vector<uint32_t> masks) {
+    return BuildBmp({3, 2, false, 32, picture32, info_size, false, compression, std::move(masks)});
   };
   const struct {
     const char* what;
@@ -234,8 +265,52 @@ TEST_F(BmpTest, RefusesWhatItCannotRepresent) {
          return b;
        }(),
        "file shorter than its header declares"},
-      {"offset past the end", with_offset(BuildBmp({3, 2, false, 24, kPicture24}), 0xFFFFFF00u),
-       "file shorter than its header declares"},
+      {"offset 0", WithLE32(BuildBmp({3, 2, false, 24, kPicture24}), kOffBits, 0),
+       "pixel offset inside the headers"},
+      {"offset inside a 124-byte header",
+       WithLE32(BuildBmp({3, 2, false, 24, kPicture24, 124}), kOffBits, 54),
+       "pixel offset inside the headers"},
+      {"offset on a 108-byte header's last byte",
+       WithLE32(BuildBmp({3, 2, true, 32, picture32, 108}), kOffBits, 14 + 108 - 1),
+       "pixel offset inside the headers"},
+      {"offset inside the masks after a 40-byte header",
+       WithLE32(bits32(40, test::BiBitFields, {RedMask, GreenMask, BlueMask}), kOffBits, 65),
+       "pixel offset inside the headers"},
+      {"offset past the end",
+       WithLE32(BuildBmp({3, 2, false, 24, kPicture24}), kOffBits, 0xFFFFFF00u),
+       "pixel offset past the end of the file"},
+      {"offset one past the end, no rows", WithLE32(test::BmpHeaderOnly(0, 2, 24, 0), kOffBits, 55),
+       "pixel offset past the end of the file"},
+      {"RLE8", WithLE32(test::BmpHeaderOnly(2, 2, 8, 64), kCompression, test::BiRle8),
+       "compression 1 not supported"},
+      {"RLE4", WithLE32(test::BmpHeaderOnly(2, 2, 4, 64), kCompression, test::BiRle4),
+       "compression 2 not supported"},
+      {"JPEG", WithLE32(test::BmpHeaderOnly(2, 2, 0, 64), kCompression, test::BiJpeg),
+       "compression 4 not supported"},
+      {"PNG", WithLE32(test::BmpHeaderOnly(2, 2, 0, 64), kCompression, test::BiPng),
+       "compression 5 not supported"},
+      {"RLE8 claimed by a 24-bit file",
+       WithLE32(BuildBmp({3, 2, false, 24, kPicture24}), kCompression, test::BiRle8),
+       "compression 1 not supported"},
+      {"alpha bit fields",
+       bits32(40, test::BiAlphaBitFields, {RedMask, GreenMask, BlueMask, AlphaMask}),
+       "compression 6 not supported"},
+      {"bit fields, red and blue swapped",
+       bits32(124, test::BiBitFields, {BlueMask, GreenMask, RedMask, AlphaMask}),
+       "bit-field masks not supported"},
+      {"bit fields after a 40-byte header, red and green swapped",
+       bits32(40, test::BiBitFields, {GreenMask, RedMask, BlueMask}),
+       "bit-field masks not supported"},
+      {"bit fields, alpha of one bit",
+       bits32(108, test::BiBitFields, {RedMask, GreenMask, BlueMask, 0x80000000u}),
+       "bit-field masks not supported"},
+      {"bit fields on 24 bits",
+       BuildBmp({.width = 3,
+                 .height = 2,
+                 .pixels = kPicture24,
+                 .compression = test::BiBitFields,
+                 .masks = {RedMask, GreenMask, BlueMask}}),
+       "bit fields not valid for 24 bits"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -80,7 +80,7 @@ bool TFoot::ImportAlpha(const std::string& file_name, int32_t channel, bool skip
       headers.biHeight < 0 ? -int64_t{headers.biHeight} : int64_t{headers.biHeight};
   if (headers.biWidth != Data->Width || mask_height != Data->Height) return false;
   const BmpLayout layout =
-      CheckBmpLayout(headers, StreamLength(stream), "mask", file_name, ImportAlphaLocation, this);
+      CheckBmpLayout(headers, stream, "mask", file_name, ImportAlphaLocation, this);
   stream.Seek(static_cast<int32_t>(layout.Offset), platform::FILE_BEGIN);
   MakeUnique(skip_unique);
 

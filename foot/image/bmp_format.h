@@ -1,5 +1,5 @@
-// The BMP file as the readers see it: the four header fields they use, the validated
-// row layout, and the row loop.
+// The BMP file as the readers see it: the header fields they use, the validated row
+// layout, and the row loop.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,17 @@ inline constexpr int32_t BmpFileHeaderSize = 14;
 inline constexpr int32_t BmpInfoHeaderSize = 40;
 inline constexpr int32_t BmpHeadersSize = BmpFileHeaderSize + BmpInfoHeaderSize;
 
+// biCompression values the readers accept.
+inline constexpr uint32_t BmpCompressionNone = 0;       // BI_RGB
+inline constexpr uint32_t BmpCompressionBitFields = 3;  // BI_BITFIELDS
+
 struct BmpHeaders {
   uint32_t bfOffBits = 0;
+  uint32_t biSize = 0;  // the information header's length
   int32_t biWidth = 0;
   int32_t biHeight = 0;  // 0 or more: bottom-up rows; negative: top-down rows
   uint16_t biBitCount = 0;
+  uint32_t biCompression = 0;
 };
 
 // Reads the 14-byte file header and the 40-byte information header.
@@ -36,11 +42,15 @@ struct BmpLayout {
   uint32_t Offset = 0;
 };
 
-// Checks, in this order, that the depth is 24 or 32 bits, the width is not negative, the
-// height has a size, Width * Height * 4 and Width * 4 fit in a signed 32-bit integer, and
-// the rows lie within FileLength bytes (the last row's padding may be missing). Refuses
-// the file through RefuseFile with Kind, Location and Raiser otherwise.
-BmpLayout CheckBmpLayout(const BmpHeaders& headers, int64_t file_length, const char* kind,
+// Checks, in this order, that the compression is none or bit fields, the depth is 24 or
+// 32 bits, bit fields come with 32 bits, the width is not negative, the height has a
+// size, Width * Height * 4 and Width * 4 fit in a signed 32-bit integer, the pixel
+// offset lies neither inside the headers (bit-field masks included) nor past the end of
+// the file, bit-field masks describe blue, green, red and alpha bytes, and the rows lie
+// within the file (the last row's padding may be missing). Refuses the file through
+// RefuseFile with Kind, Location and Raiser otherwise. Reads the masks from Stream and
+// leaves its position anywhere.
+BmpLayout CheckBmpLayout(const BmpHeaders& headers, TAFileStream& stream, const char* kind,
                          const std::string& file_name, const char* location, const TObject* raiser);
 
 // Reads the rows from the stream's position into Block, the picture's top row first, at

@@ -60,7 +60,7 @@ bool TFoot::ReadBmp(const std::string& file_name, TFoot& image) {
   return ReadThroughStore(file_name, image, [&](TAFileStream& stream, TFootData& rec) {
     const BmpHeaders headers = ReadBmpHeaders(stream);
     const BmpLayout layout =
-        CheckBmpLayout(headers, StreamLength(stream), "bitmap", file_name, ReadBmpLocation, &image);
+        CheckBmpLayout(headers, stream, "bitmap", file_name, ReadBmpLocation, &image);
     stream.Seek(static_cast<int32_t>(layout.Offset), platform::FILE_BEGIN);
     TFootData size;
     SetDataSize(size, layout.Width, layout.Height);

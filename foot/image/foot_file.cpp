@@ -28,11 +28,12 @@ bool TFoot::ReadFootFile(const std::string& file_name, TFoot& image) {
     auto refuse = [&](const char* reason) {
       RefuseFile("foot", file_name, reason, ReadFootFileLocation, &image);
     };
-    if (width < 0 || height < 0 || pixel_count < 0 || byte_size < 0 || line_size < 0) {
-      refuse("negative size");
-    }
+    // The size is judged from the width and height first: for a picture too large, the
+    // other fields a writer computed in 32 bits may have wrapped negative.
+    if (width < 0 || height < 0) refuse("negative size");
     TFootData size;
     if (!SetDataSize(size, width, height)) refuse("image too large");
+    if (pixel_count < 0 || byte_size < 0 || line_size < 0) refuse("negative size");
     if (pixel_count != size.PixelCount) refuse("pixel count does not match width and height");
     if (byte_size != size.ByteSize) refuse("byte size does not match pixel count");
     if (line_size != size.LineSize) refuse("line size does not match width");
