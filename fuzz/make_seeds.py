@@ -2,6 +2,7 @@
 """Writes the small seed corpora of the fuzz targets (run once; the files are committed)."""
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -86,3 +87,39 @@ for folder in ("bmp", "mask"):
 write("foot", "3x2", foot(3, 2))
 write("foot", "1x1", foot(1, 1))
 write("foot", "0x0", foot(0, 0))
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(
+        ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png(width, height, colour_type, depth, rows, interlace=0, extra=b""):
+    """A PNG of the given rows (each already packed, without its filter byte)."""
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, interlace)
+    raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + extra +
+            png_chunk(b"IDAT", zlib.compress(raw)) + png_chunk(b"IEND", b""))
+
+
+write("png", "3x2_rgba8", png(3, 2, 6, 8, [bytes(range(12)), bytes(range(12, 24))]))
+write("png", "2x2_grey1", png(2, 2, 0, 1, [b"\x80", b"\x40"]))
+write("png", "4x1_indexed_trns", png(4, 1, 3, 8, [b"\x00\x01\x02\x01"],
+      extra=png_chunk(b"PLTE", bytes(range(9))) + png_chunk(b"tRNS", b"\x80\xff")))
+write("png", "2x1_rgb16", png(2, 1, 2, 16, [bytes(range(12))]))
+write("png", "2x2_grey_alpha", png(2, 2, 4, 8, [b"\x10\x20\x30\x40", b"\x50\x60\x70\x80"]))
+write("png", "1x1_interlaced", png(1, 1, 0, 8, [b"\x7f"], interlace=1))
+
+for name, words in {
+    "compose": ["compose", "face.bmp", "mask.bmp"],
+    "compose_options": ["compose", "a.bmp", "b.bmp", "-c", "red", "--invert", "--bleed",
+                        "--background", "bg.bmp", "--preview", "p.png", "-o", "x.png"],
+    "batch": ["compose", "a.bmp", "b.bmp", "--mask-pattern", "{stem}_mask.bmp", "-o", "out",
+              "-f", "png", "-j", "2", "--preview", "{stem}_p.png", "--background=bg.bmp"],
+    "info": ["info", "a.png", "b.f"],
+    "convert": ["convert", "a.f", "b.png", "--bleed"],
+    "help": ["compose", "--help"],
+    "version": ["--version"],
+    "unknown": ["compose", "--nope"],
+}.items():
+    write("arguments", name, b"\0".join(w.encode() for w in words))
