@@ -66,8 +66,12 @@ Decoder OpenDecoder(const std::string& file_name) {
   decoder.ctx.reset(spng_ctx_new(0));
   if (!decoder.ctx) throw std::bad_alloc();
   Check(spng_set_chunk_limits(decoder.ctx.get(), ChunkSizeLimit, ChunkCacheLimit), file_name);
+  // A wrong checksum refuses the file, in ancillary chunks too (libspng would drop them).
+  Check(spng_set_crc_action(decoder.ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR), file_name);
   Check(spng_set_png_file(decoder.ctx.get(), decoder.file.get()), file_name);
   Check(spng_get_ihdr(decoder.ctx.get(), &decoder.ihdr), file_name);
+  // The chunks up to the image data; the header's checksum is only read with them.
+  Check(spng_decode_chunks(decoder.ctx.get()), file_name);
   return decoder;
 }
 
@@ -95,6 +99,9 @@ void ReadPng(const std::string& file_name, const PixelBlockFor& allocate) {
   // tRNS becomes alpha; no gamma correction, so the bytes stay as stored.
   Check(spng_decode_image(decoder.ctx.get(), bits, length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS),
         file_name);
+  // The decoder stops where the zlib stream ends: the last IDAT's checksum and the chunks
+  // after it up to IEND are only checked when read.
+  Check(spng_decode_chunks(decoder.ctx.get()), file_name);
   SwapRedBlue(bits, bits, static_cast<std::size_t>(size.PixelCount));
 }
 
