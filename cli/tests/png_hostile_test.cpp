@@ -1,5 +1,7 @@
-// Hostile PNG input: a wrong checksum anywhere in the file, the image data's last chunk
-// and the chunks after it included, is refused with the reason.
+// Hostile PNG input: decompression bombs and headers that claim gigabytes are refused by
+// the pixel limit before anything of their size is allocated, running out of memory names
+// the file, and a wrong checksum anywhere in the file (the image data's last chunk and
+// the chunks after it included) is refused with the reason.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -65,18 +67,74 @@ struct ReadOutcome {
   int allocations = 0;
 };
 
-ReadOutcome Read(const std::string& file) {
+ReadOutcome Read(const std::string& file, uint64_t max_pixels = DefaultMaxPixels,
+                 bool out_of_memory = false) {
   ReadOutcome outcome;
   try {
-    ReadPng(file, [&](int32_t w, int32_t h) {
-      ++outcome.allocations;
-      outcome.pixels.resize(static_cast<std::size_t>(w) * h * 4);
-      return outcome.pixels.data();
-    });
+    ReadPng(
+        file,
+        [&](int32_t w, int32_t h) {
+          ++outcome.allocations;
+          if (out_of_memory) throw std::bad_alloc();
+          outcome.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+          return outcome.pixels.data();
+        },
+        max_pixels);
   } catch (const CliError& e) {
     outcome.message = e.what();
   }
   return outcome;
+}
+
+TEST(PngHostile, ThePixelLimitRefusesBeforeAnythingIsAllocated) {
+  const std::string limit = "is more than the limit of 268435456 pixels (--max-pixels)";
+  const Bytes small = SmallPng([](std::vector<PngChunk>&) {});
+  const struct {
+    const char* name;
+    Bytes file;
+    uint64_t max_pixels;
+    std::string reason;  // empty: the file is read
+  } cases[] = {
+      {"a bomb", test::BombPng(), DefaultMaxPixels, "20000 x 20000 " + limit},
+      {"a header that claims 2 GiB", test::HugeHeaderPng(), DefaultMaxPixels,
+       "16383 x 32767 " + limit},
+      {"one pixel over", small, Width * Height - 1,
+       "3 x 2 is more than the limit of 5 pixels (--max-pixels)"},
+      {"at the limit", small, Width * Height, ""},
+      // libspng's own limit: no image can be this wide, whatever the pixel limit.
+      {"a side no image can have",
+       test::BuildPng({{"IHDR", test::IhdrData(600000000, 1, 8, 6)}, {"IEND", {}}}), UINT64_MAX,
+       "image width exceeds user limit"},
+      {"no image data",
+       test::BuildPng({{"IHDR", test::IhdrData(Width, Height, 8, 6)}, {"IEND", {}}}),
+       DefaultMaxPixels, "invalid chunk position"},
+  };
+  EXPECT_EQ(test::HugeHeaderPng().size(), 68u);
+  EXPECT_LT(test::BombPng().size(), 50000u);
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File("x.png");
+    foot::test::WriteFile(file, c.file);
+    const ReadOutcome outcome = Read(file, c.max_pixels);
+    if (c.reason.empty()) {
+      EXPECT_EQ(outcome.message, "");
+      EXPECT_EQ(outcome.pixels, SmallBgra());
+      EXPECT_EQ(outcome.allocations, 1);
+    } else {
+      EXPECT_EQ(outcome.message, "Cannot read png file \"" + file + "\": " + c.reason + ".");
+      EXPECT_EQ(outcome.allocations, 0);
+    }
+  }
+}
+
+TEST(PngHostile, RunningOutOfMemoryNamesTheFile) {
+  TempDir dir;
+  const std::string file = dir.File("x.png");
+  foot::test::WriteFile(file, SmallPng([](std::vector<PngChunk>&) {}));
+  const ReadOutcome outcome = Read(file, DefaultMaxPixels, true);
+  EXPECT_EQ(outcome.message, "Cannot read png file \"" + file + "\": out of memory.");
+  EXPECT_EQ(outcome.allocations, 1);
 }
 
 TEST(PngHostile, AWrongChecksumAnywhereIsRefused) {
