@@ -9,6 +9,7 @@
 
 #include "bitmap_builder.h"
 #include "cli_error.h"
+#include "cli_test_support.h"
 #include "png_builder.h"
 #include "png_codec.h"
 #include "test_support.h"
@@ -17,8 +18,13 @@ namespace foot::cli {
 namespace {
 
 using foot::test::TempDir;
+using foot::test::WriteFile;
 using test::Bytes;
+using test::FilesIn;
 using test::PngChunk;
+using test::RunFoot;
+using test::RunOptions;
+using test::RunResult;
 
 constexpr uint32_t Width = 3;
 constexpr uint32_t Height = 2;
@@ -98,6 +104,9 @@ TEST(PngHostile, ThePixelLimitRefusesBeforeAnythingIsAllocated) {
       {"a bomb", test::BombPng(), DefaultMaxPixels, "20000 x 20000 " + limit},
       {"a header that claims 2 GiB", test::HugeHeaderPng(), DefaultMaxPixels,
        "16383 x 32767 " + limit},
+      // Its pixel block would be made only once its image data has begun.
+      {"a header that claims 2 GiB, the limit raised", test::HugeHeaderPng(), uint64_t{1} << 30,
+       "IDAT stream too short"},
       {"one pixel over", small, Width * Height - 1,
        "3 x 2 is more than the limit of 5 pixels (--max-pixels)"},
       {"at the limit", small, Width * Height, ""},
@@ -176,6 +185,117 @@ TEST(PngHostile, AWrongChecksumAnywhereIsRefused) {
       EXPECT_EQ(outcome.message, "Cannot read png file \"" + file + "\": " + c.reason + ".");
     }
     EXPECT_EQ(outcome.allocations, c.allocations);
+  }
+}
+
+// The built program on hostile files: every command that reads images refuses them with
+// exit status 1 and writes nothing.
+class PngHostileProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(File("bomb.png"), test::BombPng());
+    WriteFile(File("huge.png"), test::HugeHeaderPng());
+    WriteFile(File("small.png"), SmallPng([](std::vector<PngChunk>&) {}));
+    WriteFile(File("crc.png"), SmallPng(BreakLast("IDAT")));
+    inputs_ = FilesIn(Dir());
+  }
+  std::string Dir() const { return work_.Path().string(); }
+  std::string File(const std::string& name) const { return work_.File(name); }
+  TempDir work_;
+  std::vector<std::string> inputs_;
+};
+
+std::string Refusal(const std::string& file, const std::string& reason) {
+  return "foot: Cannot read png file \"" + file + "\": " + reason + ".\n";
+}
+
+const std::string OverTheLimit = "is more than the limit of 268435456 pixels (--max-pixels)";
+
+TEST_F(PngHostileProgram, EveryReadingCommandRefusesWithTheReason) {
+  const std::string bomb = Refusal("bomb.png", "20000 x 20000 " + OverTheLimit);
+  const std::string small_limit =
+      Refusal("small.png", "3 x 2 is more than the limit of 5 pixels (--max-pixels)");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"info", "bomb.png"}, bomb},
+      {{"convert", "bomb.png", "out.png"}, bomb},
+      {{"compose", "bomb.png", "bomb.png", "-o", "out.png"}, bomb},
+      {{"compose", "small.png", "bomb.png", "-o", "out.png"}, bomb},
+      {{"compose", "small.png", "small.png", "-o", "out.png", "--background", "bomb.png",
+        "--preview", "preview.png"},
+       bomb},
+      {{"convert", "huge.png", "out.png"}, Refusal("huge.png", "16383 x 32767 " + OverTheLimit)},
+      {{"convert", "crc.png", "out.png"}, Refusal("crc.png", "invalid chunk checksum")},
+      {{"info", "--max-pixels", "5", "small.png"}, small_limit},
+      {{"convert", "small.png", "out.png", "--max-pixels=5"}, small_limit},
+      {{"compose", "small.png", "small.png", "-o", "out.png", "--max-pixels", "5"}, small_limit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const RunResult run = RunFoot(c.args, Dir());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(FilesIn(Dir()), inputs_);
+  }
+}
+
+TEST_F(PngHostileProgram, AnImageAtTheLimitIsRead) {
+  for (const char* command : {"convert", "compose"}) {
+    SCOPED_TRACE(command);
+    const std::vector<std::string> args =
+        std::string(command) == "convert"
+            ? std::vector<std::string>{"convert", "small.png", "out.f", "--max-pixels", "6"}
+            : std::vector<std::string>{"compose", "small.png",    "small.png", "-o",
+                                       "out.f",   "--max-pixels", "6"};
+    const RunResult run = RunFoot(args, Dir());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(foot::test::ReadFile(File("out.f")).size(), 24u + Width * Height * 4);
+  }
+  const RunResult info = RunFoot({"info", "--max-pixels", "6", "small.png"}, Dir());
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.out, "small.png: PNG 3 x 2, 8-bit RGBA\n");
+}
+
+// With little memory the reason is still the file's real fault; with the limit raised
+// past what memory allows, the failed allocation names the file.
+TEST_F(PngHostileProgram, UnderAnAddressSpaceLimitTheRealReasonShows) {
+  if (test::SanitizerReservesAddressSpace()) {
+    GTEST_SKIP() << "the sanitizers' runtime does not start under an address-space limit";
+  }
+  RunOptions little_memory;
+  little_memory.address_space_limit = 256ll << 20;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"convert", "bomb.png", "out.png"},
+       1,
+       "",
+       Refusal("bomb.png", "20000 x 20000 " + OverTheLimit)},
+      {{"convert", "huge.png", "out.png"},
+       1,
+       "",
+       Refusal("huge.png", "16383 x 32767 " + OverTheLimit)},
+      {{"convert", "bomb.png", "out.png", "--max-pixels", "400000000"},
+       1,
+       "",
+       Refusal("bomb.png", "out of memory")},
+      {{"compose", "huge.png", "small.png", "-o", "out.png", "--max-pixels", "600000000"},
+       1,
+       "",
+       Refusal("huge.png", "IDAT stream too short")},
+      {{"convert", "small.png", "out.f"}, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const RunResult run = RunFoot(c.args, Dir(), little_memory);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
