@@ -55,10 +55,11 @@ Examples:
   foot compose sprites/*.bmp --mask-pattern 'masks/{stem}_mask.bmp' -o out -f png --bleed
 )";
 
-constexpr const char* InfoHelp = R"(Usage: foot info FILE...
+constexpr const char* InfoHelp = R"(Usage: foot info [OPTION]... FILE...
 Show each image file's format, width and height: for BMP the depth and row order, for .f
 the six header fields, for PNG the bit depth and colour type. A file that cannot be read
-is reported on standard error with the reason, and the exit status is 1.
+is reported on standard error with the reason, and the exit status is 1. BMP and .f files
+are read whole; of a PNG only the chunks before its pixels are read, not the pixels.
 
       --max-pixels=N   refuse a PNG of more than N pixels (default 268435456, 2^28)
   -h, --help           show this help

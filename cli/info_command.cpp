@@ -57,20 +57,10 @@ std::string DescribePng(const std::string& file_name, uint64_t max_pixels) {
 
 std::string DescribeImageFile(const std::string& file_name, uint64_t max_pixels) {
   RequireInput(file_name);
-  std::string text;
-  switch (FormatOf(file_name)) {
-    case ImageFormat::Bmp:
-      text = DescribeBmp(file_name);
-      break;
-    case ImageFormat::Foot:
-      text = DescribeFootFile(file_name);
-      break;
-    case ImageFormat::Png:
-      text = DescribePng(file_name, max_pixels);
-      break;
-    case ImageFormat::Unknown:
-      break;
-  }
+  // A PNG's pixels are not decoded: a small file may claim gigabytes of them.
+  if (FormatOf(file_name) == ImageFormat::Png) return DescribePng(file_name, max_pixels);
+  const std::string text = FormatOf(file_name) == ImageFormat::Bmp ? DescribeBmp(file_name)
+                                                                   : DescribeFootFile(file_name);
   // The headers may pass where the whole file does not: the verdict is the loader's.
   LoadImage(file_name, max_pixels);
   return text;

@@ -260,7 +260,7 @@ TEST_F(PngHostileProgram, AnImageAtTheLimitIsRead) {
 }
 
 // With little memory the reason is still the file's real fault; with the limit raised
-// past what memory allows, the failed allocation names the file.
+// past what memory allows, the failed allocation names the file; info decodes nothing.
 TEST_F(PngHostileProgram, UnderAnAddressSpaceLimitTheRealReasonShows) {
   if (test::SanitizerReservesAddressSpace()) {
     GTEST_SKIP() << "the sanitizers' runtime does not start under an address-space limit";
@@ -289,6 +289,11 @@ TEST_F(PngHostileProgram, UnderAnAddressSpaceLimitTheRealReasonShows) {
        "",
        Refusal("huge.png", "IDAT stream too short")},
       {{"convert", "small.png", "out.f"}, 0, "", ""},
+      // info reads a PNG's headers only, so the bomb is described in little memory.
+      {{"info", "bomb.png", "--max-pixels", "400000000"},
+       0,
+       "bomb.png: PNG 20000 x 20000, 1-bit greyscale\n",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
