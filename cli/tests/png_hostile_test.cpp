@@ -4,8 +4,12 @@
 // the chunks after it included) is refused with the reason.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bitmap_builder.h"
 #include "cli_error.h"
