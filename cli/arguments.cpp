@@ -23,10 +23,11 @@ struct OptionSpec {
 constexpr OptionSpec ComposeSpecs[] = {
     {'c', "channel", true},    {'o', "output", true},   {'f', "format", true}, {'j', "jobs", true},
     {0, "mask-pattern", true}, {0, "background", true}, {0, "preview", true},  {0, "invert", false},
-    {0, "bleed", false},       {'h', "help", false},
+    {0, "bleed", false},       {0, "max-pixels", true}, {'h', "help", false},
 };
-constexpr OptionSpec InfoSpecs[] = {{'h', "help", false}};
-constexpr OptionSpec ConvertSpecs[] = {{0, "bleed", false}, {'h', "help", false}};
+constexpr OptionSpec InfoSpecs[] = {{0, "max-pixels", true}, {'h', "help", false}};
+constexpr OptionSpec ConvertSpecs[] = {
+    {0, "bleed", false}, {0, "max-pixels", true}, {'h', "help", false}};
 
 // Options by long name in the order given (a later one wins), and the operands.
 struct Words {
@@ -118,6 +119,18 @@ unsigned ParseJobs(const std::string& text) {
   return jobs;
 }
 
+// --max-pixels of every command that reads images.
+uint64_t ParseMaxPixels(const Words& words, const std::string& topic) {
+  const std::optional<std::string> text = words.Value("max-pixels");
+  if (!text) return DefaultMaxPixels;
+  uint64_t pixels = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), pixels);
+  if (error != std::errc() || end != text->data() + text->size() || pixels == 0) {
+    Usage("invalid pixel limit '" + *text + "' (a whole number, 1 or more)", topic);
+  }
+  return pixels;
+}
+
 void RequireOutputName(const std::string& name, const std::string& what, const std::string& topic) {
   if (FormatOf(name) == ImageFormat::Unknown) {
     throw UsageError(what + " '" + name + "' does not end in .f, .bmp or .png", topic);
@@ -129,6 +142,7 @@ ComposeOptions ParseCompose(const Words& words) {
   ComposeOptions options;
   if (auto channel = words.Value("channel")) options.channel = ParseChannel(*channel);
   if (auto jobs = words.Value("jobs")) options.jobs = ParseJobs(*jobs);
+  options.max_pixels = ParseMaxPixels(words, topic);
   options.mask_pattern = words.Value("mask-pattern").value_or("");
   if (words.Has("mask-pattern") && options.mask_pattern.empty())
     Usage("empty --mask-pattern", topic);
@@ -205,6 +219,7 @@ Command ParseArguments(const std::vector<std::string>& args) {
     if (words.operands.empty()) throw UsageError("no files", verb);
     command.kind = CommandKind::Info;
     command.info.files = words.operands;
+    command.info.max_pixels = ParseMaxPixels(words, verb);
     return command;
   }
   if (verb == "convert") {
@@ -213,7 +228,8 @@ Command ParseArguments(const std::vector<std::string>& args) {
     if (words.Has("help")) return command;
     if (words.operands.size() != 2) throw UsageError("convert takes IN and OUT", verb);
     command.kind = CommandKind::Convert;
-    command.convert = ConvertOptions{words.operands[0], words.operands[1], words.Has("bleed")};
+    command.convert = ConvertOptions{words.operands[0], words.operands[1], words.Has("bleed"),
+                                     ParseMaxPixels(words, verb)};
     RequireOutputName(command.convert.output, "output", verb);
     return command;
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "png_codec.h"
+
 namespace foot::cli {
 
 struct ComposeOptions {
@@ -19,18 +21,21 @@ struct ComposeOptions {
   std::string preview;  // a file; for batch work a name pattern within the folder
   bool invert = false;
   bool bleed = false;
-  unsigned jobs = 0;  // 0: one per core
+  unsigned jobs = 0;                       // 0: one per core
+  uint64_t max_pixels = DefaultMaxPixels;  // PNG inputs of more pixels are refused
   bool Batch() const { return !mask_pattern.empty(); }
 };
 
 struct InfoOptions {
   std::vector<std::string> files;
+  uint64_t max_pixels = DefaultMaxPixels;
 };
 
 struct ConvertOptions {
   std::string input;
   std::string output;
   bool bleed = false;
+  uint64_t max_pixels = DefaultMaxPixels;
 };
 
 enum class CommandKind { Help, Version, Compose, Info, Convert };

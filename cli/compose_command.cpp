@@ -36,14 +36,14 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 // The mask's channel becomes the face's alpha: a BMP through the library's import, as the
 // window does it, the other formats through the same pixel routines.
-void ImportMask(TFoot& image, const std::string& mask, int32_t channel) {
+void ImportMask(TFoot& image, const std::string& mask, int32_t channel, uint64_t max_pixels) {
   RequireInput(mask);
   if (FormatOf(mask) == ImageFormat::Bmp) {
     std::lock_guard lock(LibraryMutex());
     if (!image.ImportAlpha(mask, channel, false)) MaskSizeDiffers(mask, image);
     return;
   }
-  const FootPtr mask_image = LoadImage(mask);
+  const FootPtr mask_image = LoadImage(mask, max_pixels);
   if (mask_image->Data->Width != image.Data->Width ||
       mask_image->Data->Height != image.Data->Height) {
     MaskSizeDiffers(mask, image);
@@ -100,8 +100,8 @@ std::vector<ComposeJob> PlanCompose(const ComposeOptions& options) {
 }
 
 void ComposeOne(const ComposeJob& job, const ComposeOptions& options) {
-  const FootPtr image = LoadImage(job.face);
-  ImportMask(*image, job.mask, options.channel);
+  const FootPtr image = LoadImage(job.face, options.max_pixels);
+  ImportMask(*image, job.mask, options.channel, options.max_pixels);
   if (options.invert || options.bleed) {
     MakePrivate(*image);
     if (options.invert) InvertAlpha(image->Data->Bits, image->Data->PixelCount);
@@ -109,7 +109,7 @@ void ComposeOne(const ComposeJob& job, const ComposeOptions& options) {
   }
   FootPtr preview;
   if (!job.preview.empty()) {
-    preview = LoadImage(options.background);
+    preview = LoadImage(options.background, options.max_pixels);
     std::lock_guard lock(LibraryMutex());
     image->DrawAt(preview.get(), PreviewPoint, 255, PreviewMode, false);
   }

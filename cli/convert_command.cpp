@@ -10,7 +10,7 @@ namespace foot::cli {
 
 int RunConvert(const ConvertOptions& options, std::ostream& err) {
   try {
-    const FootPtr image = LoadImage(options.input);
+    const FootPtr image = LoadImage(options.input, options.max_pixels);
     if (options.bleed) {
       MakePrivate(*image);
       BleedColours(image->Data->Bits, image->Data->Width, image->Data->Height);

@@ -14,7 +14,8 @@ Commands:
   convert   convert an image between .bmp, .f and .png
 
 Formats go by extension: .bmp (32-bit top-down with alpha when written; 24- or 32-bit
-read), .f (the library's raw format) and .png (8-bit RGBA, straight alpha).
+read), .f (the library's raw format) and .png (8-bit RGBA, straight alpha). A PNG input
+of more than 268435456 pixels (2^28) is refused unless --max-pixels allows it.
 
 Exit status: 0 done, 1 an input was refused or a file failed, 2 usage error.
 Run 'foot COMMAND --help' for a command's options; 'man foot' for more.
@@ -33,6 +34,8 @@ Make a foot: load FACE, take the alpha from a channel of MASK (same size), save 
                           dark fringe
       --background=BK     blend the foot over BK at (10, 10), as the window's preview,
       --preview=FILE      and save that picture to FILE (both or neither)
+      --max-pixels=N      refuse a PNG input (face, mask or background) of more than
+                          N pixels before decoding it (default 268435456, 2^28)
   -h, --help              show this help
 
 Batch work (several faces, in parallel):
@@ -52,12 +55,14 @@ Examples:
   foot compose sprites/*.bmp --mask-pattern 'masks/{stem}_mask.bmp' -o out -f png --bleed
 )";
 
-constexpr const char* InfoHelp = R"(Usage: foot info FILE...
+constexpr const char* InfoHelp = R"(Usage: foot info [OPTION]... FILE...
 Show each image file's format, width and height: for BMP the depth and row order, for .f
 the six header fields, for PNG the bit depth and colour type. A file that cannot be read
-is reported on standard error with the reason, and the exit status is 1.
+is reported on standard error with the reason, and the exit status is 1. BMP and .f files
+are read whole; of a PNG only the chunks before its pixels are read, not the pixels.
 
-  -h, --help   show this help
+      --max-pixels=N   refuse a PNG of more than N pixels (default 268435456, 2^28)
+  -h, --help           show this help
 
 Example:
   foot info demo/face.bmp Output/foot.f
@@ -67,9 +72,11 @@ constexpr const char* ConvertHelp = R"(Usage: foot convert IN OUT [OPTION]...
 Convert an image between .bmp, .f and .png (by extension); every pixel's four bytes are
 kept.
 
-      --bleed   fully transparent pixels take the colour of their nearest visible
-                neighbours (alpha unchanged)
-  -h, --help    show this help
+      --bleed          fully transparent pixels take the colour of their nearest
+                       visible neighbours (alpha unchanged)
+      --max-pixels=N   refuse a PNG input of more than N pixels before decoding it
+                       (default 268435456, 2^28)
+  -h, --help           show this help
 
 Example:
   foot convert Output/foot.f foot.png

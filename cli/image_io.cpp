@@ -59,16 +59,19 @@ void RequireInput(const std::string& file_name) {
   if (!FilePresent(file_name)) throw CliError("Cannot read \"" + file_name + "\": no such file.");
 }
 
-FootPtr LoadImage(const std::string& file_name) {
+FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels) {
   RequireInput(file_name);
   FootPtr image = NewFoot();
   if (FormatOf(file_name) == ImageFormat::Png) {
     // The block is made under the lock; the decoding runs without it.
-    ReadPng(file_name, [&](int32_t width, int32_t height) {
-      std::lock_guard lock(LibraryMutex());
-      image->SetSize(width, height, false);
-      return image->Data->Bits;
-    });
+    ReadPng(
+        file_name,
+        [&](int32_t width, int32_t height) {
+          std::lock_guard lock(LibraryMutex());
+          image->SetSize(width, height, false);
+          return image->Data->Bits;
+        },
+        max_pixels);
     return image;
   }
   std::lock_guard lock(LibraryMutex());

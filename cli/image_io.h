@@ -43,9 +43,10 @@ FootPtr NewFoot();
 // of the three.
 void RequireInput(const std::string& file_name);
 
-// Loads a ".bmp", ".f" or ".png" file. Refusals pass out as the library's Exception (BMP,
+// Loads a ".bmp", ".f" or ".png" file; a PNG of more than MaxPixels pixels is refused
+// before its pixels are allocated. Refusals pass out as the library's Exception (BMP,
 // ".f") or CliError (PNG); a missing file or unknown extension is a CliError.
-FootPtr LoadImage(const std::string& file_name);
+FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels);
 
 // Gives the image a record of its own, so its pixels may be changed without the lock.
 void MakePrivate(TFoot& image);

@@ -47,32 +47,22 @@ std::string DescribeFootFile(const std::string& file_name) {
   return text;
 }
 
-std::string DescribePng(const std::string& file_name) {
-  const PngHeader header = ReadPngHeader(file_name);
+std::string DescribePng(const std::string& file_name, uint64_t max_pixels) {
+  const PngHeader header = ReadPngHeader(file_name, max_pixels);
   return "PNG " + Size(header.Width, header.Height) + ", " + std::to_string(header.BitDepth) +
          "-bit " + PngColourTypeName(header.ColourType) + (header.Interlaced ? ", interlaced" : "");
 }
 
 }  // namespace
 
-std::string DescribeImageFile(const std::string& file_name) {
+std::string DescribeImageFile(const std::string& file_name, uint64_t max_pixels) {
   RequireInput(file_name);
-  std::string text;
-  switch (FormatOf(file_name)) {
-    case ImageFormat::Bmp:
-      text = DescribeBmp(file_name);
-      break;
-    case ImageFormat::Foot:
-      text = DescribeFootFile(file_name);
-      break;
-    case ImageFormat::Png:
-      text = DescribePng(file_name);
-      break;
-    case ImageFormat::Unknown:
-      break;
-  }
+  // A PNG's pixels are not decoded: a small file may claim gigabytes of them.
+  if (FormatOf(file_name) == ImageFormat::Png) return DescribePng(file_name, max_pixels);
+  const std::string text = FormatOf(file_name) == ImageFormat::Bmp ? DescribeBmp(file_name)
+                                                                   : DescribeFootFile(file_name);
   // The headers may pass where the whole file does not: the verdict is the loader's.
-  LoadImage(file_name);
+  LoadImage(file_name, max_pixels);
   return text;
 }
 
@@ -80,7 +70,7 @@ int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& file : options.files) {
     try {
-      const std::string text = DescribeImageFile(file);
+      const std::string text = DescribeImageFile(file, options.max_pixels);
       out << file << ": " << text << "\n";
     } catch (...) {
       // Every failure's message names the file.

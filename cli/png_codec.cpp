@@ -52,35 +52,56 @@ void SwapRedBlue(uint8_t* dest, const uint8_t* source, std::size_t count) {
   }
 }
 
-// A decoder on an open file, its header read.
+// The longest side an image can have: W * 4 bytes must fit in a signed 32-bit integer.
+constexpr uint32_t SideLimit = INT32_MAX / 4;
+
+// A decoder on an open file, its header and the chunks before the image data read.
 struct Decoder {
   InputFile file;
   Context ctx;
   spng_ihdr ihdr{};
 };
 
-Decoder OpenDecoder(const std::string& file_name) {
+// Opens the file and reads up to its image data. A file of more than MaxPixels pixels is
+// refused here, before anything of the image's size exists.
+Decoder OpenDecoder(const std::string& file_name, uint64_t max_pixels) {
   Decoder decoder;
   decoder.file.reset(std::fopen(file_name.c_str(), "rb"));
   if (!decoder.file) Refuse(file_name, "cannot open the file");
   decoder.ctx.reset(spng_ctx_new(0));
   if (!decoder.ctx) throw std::bad_alloc();
-  Check(spng_set_chunk_limits(decoder.ctx.get(), ChunkSizeLimit, ChunkCacheLimit), file_name);
-  Check(spng_set_png_file(decoder.ctx.get(), decoder.file.get()), file_name);
-  Check(spng_get_ihdr(decoder.ctx.get(), &decoder.ihdr), file_name);
+  spng_ctx* ctx = decoder.ctx.get();
+  Check(spng_set_chunk_limits(ctx, ChunkSizeLimit, ChunkCacheLimit), file_name);
+  // libspng refuses a side no image can have as soon as it reads the header.
+  Check(spng_set_image_limits(ctx, SideLimit, SideLimit), file_name);
+  // A wrong checksum refuses the file, in ancillary chunks too (libspng would drop them).
+  Check(spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR), file_name);
+  Check(spng_set_png_file(ctx, decoder.file.get()), file_name);
+  Check(spng_get_ihdr(ctx, &decoder.ihdr), file_name);
+  // The chunks up to the image data; the header's checksum is only read with them.
+  Check(spng_decode_chunks(ctx), file_name);
+  const uint64_t pixels = uint64_t{decoder.ihdr.width} * decoder.ihdr.height;
+  if (pixels > max_pixels) {
+    Refuse(file_name, std::to_string(decoder.ihdr.width) + " x " +
+                          std::to_string(decoder.ihdr.height) + " is more than the limit of " +
+                          std::to_string(max_pixels) + " pixels (--max-pixels)");
+  }
   return decoder;
 }
 
-}  // namespace
-
-PngHeader ReadPngHeader(const std::string& file_name) {
-  const Decoder decoder = OpenDecoder(file_name);
-  return PngHeader{decoder.ihdr.width, decoder.ihdr.height, decoder.ihdr.bit_depth,
-                   decoder.ihdr.color_type, decoder.ihdr.interlace_method != 0};
+// Runs Read; running out of memory on the way refuses the file by name.
+template <typename Result, typename Read>
+Result NamingMemoryFailure(const std::string& file_name, const Read& read) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    Refuse(file_name, "out of memory");
+  }
 }
 
-void ReadPng(const std::string& file_name, const PixelBlockFor& allocate) {
-  Decoder decoder = OpenDecoder(file_name);
+void DecodeInto(const std::string& file_name, const PixelBlockFor& allocate, uint64_t max_pixels) {
+  Decoder decoder = OpenDecoder(file_name, max_pixels);
+  spng_ctx* ctx = decoder.ctx.get();
   // The library's own size rule: W * H * 4 must fit in a signed 32-bit integer.
   TFootData size;
   if (decoder.ihdr.width > INT32_MAX || decoder.ihdr.height > INT32_MAX ||
@@ -89,13 +110,43 @@ void ReadPng(const std::string& file_name, const PixelBlockFor& allocate) {
     Refuse(file_name, "image too large");
   }
   std::size_t length = 0;
-  Check(spng_decoded_image_size(decoder.ctx.get(), SPNG_FMT_RGBA8, &length), file_name);
+  Check(spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length), file_name);
   if (length != static_cast<std::size_t>(size.ByteSize)) Refuse(file_name, "unexpected size");
-  uint8_t* bits = allocate(size.Width, size.Height);
-  // tRNS becomes alpha; no gamma correction, so the bytes stay as stored.
-  Check(spng_decode_image(decoder.ctx.get(), bits, length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS),
+  // Row by row, straight into the block, which is made only once the image data has been
+  // found. tRNS becomes alpha; no gamma correction, so the bytes stay as stored.
+  Check(spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                          SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE),
         file_name);
+  uint8_t* bits = allocate(size.Width, size.Height);
+  const auto line = static_cast<std::size_t>(size.LineSize);
+  // An interlaced image gives each row once per pass; libspng puts that pass's pixels in
+  // their places within the row. The end shows as SPNG_EOI from the last row or, after
+  // some passes, from the next row's info.
+  for (;;) {
+    spng_row_info row{};
+    int rc = spng_get_row_info(ctx, &row);
+    if (rc == 0) rc = spng_decode_row(ctx, bits + row.row_num * line, line);
+    if (rc == SPNG_EOI) break;
+    Check(rc, file_name);
+  }
+  // The decoder stops where the zlib stream ends: the last IDAT's checksum and the chunks
+  // after it up to IEND are only checked when read.
+  Check(spng_decode_chunks(ctx), file_name);
   SwapRedBlue(bits, bits, static_cast<std::size_t>(size.PixelCount));
+}
+
+}  // namespace
+
+PngHeader ReadPngHeader(const std::string& file_name, uint64_t max_pixels) {
+  return NamingMemoryFailure<PngHeader>(file_name, [&] {
+    const Decoder decoder = OpenDecoder(file_name, max_pixels);
+    return PngHeader{decoder.ihdr.width, decoder.ihdr.height, decoder.ihdr.bit_depth,
+                     decoder.ihdr.color_type, decoder.ihdr.interlace_method != 0};
+  });
+}
+
+void ReadPng(const std::string& file_name, const PixelBlockFor& allocate, uint64_t max_pixels) {
+  NamingMemoryFailure<void>(file_name, [&] { DecodeInto(file_name, allocate, max_pixels); });
 }
 
 void WritePng(const std::string& file_name, const uint8_t* bits, int32_t width, int32_t height) {

@@ -17,16 +17,26 @@ struct PngHeader {
   bool Interlaced = false;
 };
 
-// The header of a PNG file. Throws CliError naming the file and libspng's reason.
-PngHeader ReadPngHeader(const std::string& file_name);
+// The most pixels a PNG may have to be read unless the caller says otherwise (foot's
+// --max-pixels): 2^28, as in 16384 x 16384, 1 GiB of 32-bit pixels. A small compressed
+// file can claim far more.
+constexpr uint64_t DefaultMaxPixels = uint64_t{1} << 28;
+
+// The header of a PNG file, from the file's header and the chunks before its image data
+// (their checksums checked); no pixel is decoded. An image of more than MaxPixels pixels
+// is refused. Throws CliError naming the file and the reason.
+PngHeader ReadPngHeader(const std::string& file_name, uint64_t max_pixels = DefaultMaxPixels);
 
 // Gives the block for a Width x Height image, Width * 4 bytes per row, top row first.
 using PixelBlockFor = std::function<uint8_t*(int32_t width, int32_t height)>;
 
-// Decodes a PNG file into the block Allocate gives. An image whose byte count does not
-// fit in a signed 32-bit integer is refused before anything is allocated. Throws CliError
-// naming the file and the reason.
-void ReadPng(const std::string& file_name, const PixelBlockFor& allocate);
+// Decodes a PNG file into the block Allocate gives. An image of more than MaxPixels
+// pixels, or whose byte count does not fit in a signed 32-bit integer, is refused before
+// anything is allocated; Allocate is called only once the image data has been found.
+// Every chunk's checksum is checked, up to IEND. Throws CliError naming the file and the
+// reason, "out of memory" included (from Allocate too, by std::bad_alloc).
+void ReadPng(const std::string& file_name, const PixelBlockFor& allocate,
+             uint64_t max_pixels = DefaultMaxPixels);
 
 // Writes Width x Height blue-green-red-alpha pixels (Width * 4 bytes per row) as an 8-bit
 // RGBA PNG file through the library's replacing stream: the old file stays as it was until

@@ -44,6 +44,23 @@ TEST(Arguments, ComposeBatch) {
   EXPECT_EQ(jobs[2].mask, "-z_m.bmp");
 }
 
+TEST(Arguments, MaxPixelsOfEachCommandThatReadsImages) {
+  const Command plain = ParseArguments({"compose", "f.png", "m.png"});
+  EXPECT_EQ(plain.compose.max_pixels, DefaultMaxPixels);
+  EXPECT_EQ(DefaultMaxPixels, 268435456u);
+  EXPECT_EQ(ParseArguments({"info", "x.png"}).info.max_pixels, DefaultMaxPixels);
+  EXPECT_EQ(ParseArguments({"convert", "a.png", "b.f"}).convert.max_pixels, DefaultMaxPixels);
+  EXPECT_EQ(ParseArguments({"compose", "f.png", "m.png", "--max-pixels", "6"}).compose.max_pixels,
+            6u);
+  EXPECT_EQ(ParseArguments({"compose", "a.png", "--mask-pattern", "m", "--max-pixels=7"})
+                .compose.max_pixels,
+            7u);
+  EXPECT_EQ(ParseArguments({"info", "--max-pixels", "1", "x.png"}).info.max_pixels, 1u);
+  EXPECT_EQ(ParseArguments({"convert", "a.png", "b.f", "--max-pixels=18446744073709551615"})
+                .convert.max_pixels,
+            UINT64_MAX);
+}
+
 TEST(Arguments, PatternPlaceholders) {
   const struct {
     const char* pattern;
@@ -103,6 +120,19 @@ TEST(Arguments, UsageErrorsNameTheirCommand) {
       {{"info", "-x"}, "unknown option '-x'", "info"},
       {{"convert", "a.bmp", "b.gif"}, "output 'b.gif' does not end in .f, .bmp or .png", "convert"},
       {{"help", "draw"}, "no such command 'draw'", ""},
+      {{"compose", "a.png", "b.png", "--max-pixels", "0"},
+       "invalid pixel limit '0' (a whole number, 1 or more)",
+       "compose"},
+      {{"info", "--max-pixels=-5", "x.png"},
+       "invalid pixel limit '-5' (a whole number, 1 or more)",
+       "info"},
+      {{"convert", "a.png", "b.f", "--max-pixels", "2^28"},
+       "invalid pixel limit '2^28' (a whole number, 1 or more)",
+       "convert"},
+      {{"convert", "a.png", "b.f", "--max-pixels=18446744073709551616"},
+       "invalid pixel limit '18446744073709551616' (a whole number, 1 or more)",
+       "convert"},
+      {{"info", "x.png", "--max-pixels"}, "option '--max-pixels' needs a value", "info"},
   };
   for (const auto& c : cases) {
     try {

@@ -17,10 +17,11 @@ struct RunResult {
 
 // What a run may change about the program's surroundings.
 struct RunOptions {
-  std::vector<std::string> env;    // NAME=VALUE added to the environment
-  std::vector<std::string> unset;  // names taken out of it
-  long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes; -1 for none
-  int timeout_seconds = 120;       // then the program is killed and the run timed out
+  std::vector<std::string> env;        // NAME=VALUE added to the environment
+  std::vector<std::string> unset;      // names taken out of it
+  long long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1 for none
+  long long address_space_limit = -1;  // RLIMIT_AS in bytes; -1 for none
+  int timeout_seconds = 120;           // then the program is killed and the run timed out
 };
 
 // Runs the built program with Args in the folder WorkDir, standard input empty and
@@ -45,6 +46,22 @@ class FootProcess {
   std::string out_file_;
   std::string err_file_;
 };
+
+// Whether the program is built with AddressSanitizer or ThreadSanitizer, whose runtime
+// reserves terabytes of address space: an address-space limit then stops it at start.
+constexpr bool SanitizerReservesAddressSpace() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
 
 // The demo's files.
 std::string DemoFile(const std::string& name);

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <random>
 
+#include "bitmap_builder.h"
 #include "cli_error.h"
+#include "png_builder.h"
 #include "test_support.h"
 
 namespace foot::cli {
@@ -134,6 +136,26 @@ TEST(PngCodec, OtherColourTypesBecomeBlueGreenRedAlpha) {
     int32_t width = 0;
     int32_t height = 0;
     EXPECT_EQ(ReadBack(dir.File("x.png"), width, height), c.expected);
+  }
+}
+
+TEST(PngCodec, InterlacedImagesComeOutWhole) {
+  // Sizes where some of the seven passes are empty, and where every pass has pixels.
+  const struct { uint32_t width, height; } sizes[] = {{1, 1}, {2, 3}, {5, 5}, {9, 3}, {13, 11}};
+  TempDir dir;
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    const std::vector<uint8_t> rgba =
+        foot::test::CountingBytes(static_cast<std::size_t>(size.width) * size.height * 4, 3);
+    foot::test::WriteFile(dir.File("x.png"), test::BuildPng(test::RgbaPngChunks(
+                                                 rgba, size.width, size.height, true, 3)));
+    std::vector<uint8_t> bgra = rgba;
+    for (std::size_t i = 0; i < bgra.size(); i += 4)
+      std::swap(bgra[i], bgra[i + 2]);
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_EQ(ReadBack(dir.File("x.png"), width, height), bgra);
+    EXPECT_TRUE(ReadPngHeader(dir.File("x.png")).Interlaced);
   }
 }
 
