@@ -26,17 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   switch (command.kind) {
     case CommandKind::Compose:
-      if (command.compose.faces.empty() || command.compose.channel < 0 ||
-          command.compose.channel > 3 || command.compose.output.empty()) {
+      if (command.compose.faces.empty() || command.compose.max_pixels < 1 ||
+          command.compose.channel < 0 || command.compose.channel > 3 ||
+          command.compose.output.empty()) {
         std::abort();
       }
       if (!command.compose.Batch() && command.compose.faces.size() != 1) std::abort();
       break;
     case CommandKind::Info:
-      if (command.info.files.empty()) std::abort();
+      if (command.info.files.empty() || command.info.max_pixels < 1) std::abort();
       break;
     case CommandKind::Convert:
-      if (command.convert.input.empty() || command.convert.output.empty()) std::abort();
+      if (command.convert.input.empty() || command.convert.output.empty() ||
+          command.convert.max_pixels < 1) {
+        std::abort();
+      }
       break;
     case CommandKind::Help:
       if (HelpText(command.topic).empty()) std::abort();

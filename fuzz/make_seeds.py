@@ -116,7 +116,7 @@ for name, words in {
                         "--background", "bg.bmp", "--preview", "p.png", "-o", "x.png"],
     "batch": ["compose", "a.bmp", "b.bmp", "--mask-pattern", "{stem}_mask.bmp", "-o", "out",
               "-f", "png", "-j", "2", "--preview", "{stem}_p.png", "--background=bg.bmp"],
-    "info": ["info", "a.png", "b.f"],
+    "info": ["info", "a.png", "b.f", "--max-pixels", "1000000"],
     "convert": ["convert", "a.f", "b.png", "--bleed"],
     "help": ["compose", "--help"],
     "version": ["--version"],
