@@ -157,6 +157,7 @@ ComposeOptions ParseCompose(const Words& words) {
     if (words.operands.empty()) Usage("no face files", topic);
     options.faces = words.operands;
     options.output = words.Value("output").value_or("Output");
+    if (options.output.empty()) Usage("empty --output", topic);
     if (auto format = words.Value("format")) {
       std::string ext = (*format)[0] == '.' ? *format : "." + *format;
       if (FormatOf("x" + ext) == ImageFormat::Unknown || ext.find('.', 1) != std::string::npos) {

@@ -118,6 +118,8 @@ TEST(Arguments, UsageErrorsNameTheirCommand) {
       {{"compose", "a.bmp", "b.bmp", "--bleed=yes"}, "option '--bleed' takes no value", "compose"},
       {{"compose", "a.bmp", "b.bmp", "-jx"}, "invalid number of jobs 'x' (1 to 1024)", "compose"},
       {{"info", "-x"}, "unknown option '-x'", "info"},
+      // Found by fuzzing: an empty output folder was taken.
+      {{"compose", "a.bmp", "--mask-pattern", "m", "-o", ""}, "empty --output", "compose"},
       {{"convert", "a.bmp", "b.gif"}, "output 'b.gif' does not end in .f, .bmp or .png", "convert"},
       {{"help", "draw"}, "no such command 'draw'", ""},
       {{"compose", "a.png", "b.png", "--max-pixels", "0"},
