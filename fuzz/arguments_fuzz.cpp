@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (command.info.files.empty() || command.info.max_pixels < 1) std::abort();
       break;
     case CommandKind::Convert:
-      if (command.convert.input.empty() || command.convert.output.empty() ||
-          command.convert.max_pixels < 1) {
+      // An empty input is an operand like any other, refused when it is read; the output
+      // must name a format.
+      if (command.convert.output.empty() || command.convert.max_pixels < 1) {
         std::abort();
       }
       break;
