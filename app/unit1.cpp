@@ -8,14 +8,12 @@
 #include <exception>
 
 #include "foot/foot.h"
+#include "foot/tool/output_job.h"
 #include "preview_view.h"
 
 namespace footprep {
 
 namespace {
-
-constexpr int kPreviewWidth = 249;
-constexpr int kPreviewHeight = 241;
 
 template <typename Control>
 Control* Place(Control* control, int x, int y, int width, int height) {
@@ -45,8 +43,8 @@ TForm1::TForm1(std::unique_ptr<FileChooser> chooser, std::unique_ptr<ErrorDispla
   RadioButton4->setChecked(true);
   Panel1 = Place(new QFrame(this), 8, 8, 265, 257);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Image1 = Place(new PreviewView(kPreviewWidth, kPreviewHeight, Panel1), 8, 8, kPreviewWidth,
-                 kPreviewHeight);
+  Image1 = Place(new PreviewView(foot::tool::PreviewWidth, foot::tool::PreviewHeight, Panel1), 8, 8,
+                 foot::tool::PreviewWidth, foot::tool::PreviewHeight);
   // The panel's title lies over its top edge.
   StaticText1 = Place(new QLabel(" Preview", this), 17, -1, 45, 17);
   StaticText1->setAutoFillBackground(true);
@@ -93,11 +91,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-  Preview = new foot::TFoot();
-  Preview->SetSize(kPreviewWidth, kPreviewHeight, false);
-  Channel = 3;
-  foot::FootManager->ReloadShared = true;
-  foot::FootManager->ShareByName = false;
+  Preview = foot::tool::NewPreview();
+  Channel = foot::tool::DefaultChannel;
+  foot::tool::ApplyStoreSettings(*foot::FootManager);
   WorkDir = foot::CurrentDirectory();
 }
 
@@ -110,29 +106,20 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::RadioButton1Click() {
-  Channel = 2;
+  Channel = foot::asRed;
 }
 void TForm1::RadioButton2Click() {
-  Channel = 1;
+  Channel = foot::asGreen;
 }
 void TForm1::RadioButton3Click() {
-  Channel = 0;
+  Channel = foot::asBlue;
 }
 void TForm1::RadioButton4Click() {
-  Channel = 3;
+  Channel = foot::asAverage;
 }
 
 void TForm1::Button1Click() {
-  // The results of the steps are not looked at: a missing or unreadable file leaves the
-  // image as it was and the later steps go on. Temp is freed on every way out.
-  auto temp = std::make_unique<foot::TFoot>();
-  temp->LoadFromFile(FaceFile);
-  temp->ImportAlpha(MaskFile, Channel, false);
-  const std::string output_path = foot::AddBackslash(WorkDir) + "Output\\foot.f";
-  temp->SaveToFile(output_path);
-  const std::string background_path = foot::AddBackslash(WorkDir) + "Skin\\bk.bmp";
-  Preview->LoadFromFile(background_path);
-  temp->DrawAt(Preview, foot::MakePoint(10, 10), 255, 71, false);
+  foot::tool::RunOutputJob(FaceFile, MaskFile, Channel, WorkDir, Preview);
   Preview->Paint(Image1->Dc(), foot::platform::SRCCOPY);
   Image1->repaint();
 }

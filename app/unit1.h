@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "foot/tool/output_job.h"
 #include "window_seams.h"
 
 class QFrame;
@@ -15,10 +16,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-
-namespace foot {
-class TFoot;
-}
 
 namespace footprep {
 
@@ -46,7 +43,7 @@ class TForm1 : public QWidget {
   foot::TFoot* Preview = nullptr;
   std::string FaceFile;
   std::string MaskFile;
-  int32_t Channel = 3;
+  int32_t Channel = foot::tool::DefaultChannel;
   std::string WorkDir;
 
   // The controls.

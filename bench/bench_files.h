@@ -9,6 +9,7 @@
 
 #include "foot/image/foot_manager.h"
 #include "foot/image/library_init.h"
+#include "foot/tool/output_job.h"
 
 namespace foot::bench {
 
@@ -48,7 +49,7 @@ inline void StartLibraryForFiles() {
   LibraryOptions options;
   options.log_path = "/dev/null";
   InitLibrary(std::move(options));
-  FootManager->ShareByName = false;
+  tool::ApplyStoreSettings(*FootManager);
 }
 
 }  // namespace foot::bench

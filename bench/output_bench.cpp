@@ -1,7 +1,7 @@
-// The whole Output job on 4096 x 4096 files (load the face BMP, import the mask BMP's
-// average as alpha, save ".f") against the plain file work of the same size in the same
-// run: read() both files into fresh blocks and write the ".f" bytes from a fresh block
-// to a fresh file. Prints the ratio at the end.
+// The Output job's file half on 4096 x 4096 files, the tool's own steps (load the face BMP,
+// import the mask BMP's average as alpha, save Output\foot.f in a working directory) against the
+// plain file work of the same size in the same run: read() both files into fresh blocks and write
+// the ".f" bytes from a fresh block to a fresh file. Prints the ratio at the end.
 //
 //   ninja -C build/bench output_bench && build/bench/bench/output_bench
 #include <benchmark/benchmark.h>
@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "bench_files.h"
 #include "foot/foot.h"
+#include "foot/tool/output_job.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -28,17 +30,17 @@ constexpr std::size_t kImageBytes = std::size_t{kSide} * kSide * 4;
 
 struct Files {
   std::filesystem::path dir;
-  std::string face, mask, out;
+  std::string face, mask, out;  // Out is the job's output in the working directory Dir
 };
 
 const Files& TheFiles() {
   static const Files files = [] {
     Files f;
     f.dir = std::filesystem::temp_directory_path() / ("foot-output-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(f.dir);
+    std::filesystem::create_directories(f.dir / foot::tool::OutputFolder);
     f.face = (f.dir / "face.bmp").string();
     f.mask = (f.dir / "mask.bmp").string();
-    f.out = (f.dir / "foot.f").string();
+    f.out = foot::platform::HostFileName(foot::tool::OutputPath(f.dir.string()));
     foot::bench::WriteBmp24(f.face, kSide, 1);
     foot::bench::WriteBmp24(f.mask, kSide, 2);
     return f;
@@ -48,12 +50,12 @@ const Files& TheFiles() {
 
 void BM_Output_Foot(benchmark::State& state) {
   const Files& f = TheFiles();
-  for (auto _ : state) {
-    foot::TFoot temp;
-    temp.LoadFromFile(f.face);
-    temp.ImportAlpha(f.mask, foot::asAverage, false);
-    if (!temp.SaveToFile(f.out)) state.SkipWithError("save failed");
-  }
+  std::filesystem::remove(f.out);
+  for (auto _ : state)
+    foot::tool::WriteOutputFile(f.face, f.mask, foot::asAverage, f.dir.string());
+  std::error_code error;
+  if (std::filesystem::file_size(f.out, error) != kImageBytes + 24)
+    state.SkipWithError("save failed");
 }
 
 // read() of a whole file into a fresh block.

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "foot/platform/file_handle.h"
+#include "foot/tool/output_job.h"
 #include "image_io.h"
 
 namespace foot::cli {
@@ -103,10 +105,10 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t first,
 }
 
 int32_t ParseChannel(const std::string& text) {
-  if (text == "blue") return 0;
-  if (text == "green") return 1;
-  if (text == "red") return 2;
-  if (text == "average") return 3;
+  if (text == "blue") return asBlue;
+  if (text == "green") return asGreen;
+  if (text == "red") return asRed;
+  if (text == "average") return asAverage;
   throw UsageError("invalid channel '" + text + "' (red, green, blue or average)", "compose");
 }
 
@@ -156,7 +158,7 @@ ComposeOptions ParseCompose(const Words& words) {
   if (options.Batch()) {
     if (words.operands.empty()) Usage("no face files", topic);
     options.faces = words.operands;
-    options.output = words.Value("output").value_or("Output");
+    options.output = words.Value("output").value_or(std::string(tool::OutputFolder));
     if (options.output.empty()) Usage("empty --output", topic);
     if (auto format = words.Value("format")) {
       std::string ext = (*format)[0] == '.' ? *format : "." + *format;
@@ -180,7 +182,8 @@ ComposeOptions ParseCompose(const Words& words) {
     }
     options.faces = {words.operands[0]};
     options.mask = words.operands[1];
-    options.output = words.Value("output").value_or("Output/foot.f");
+    options.output =
+        words.Value("output").value_or(platform::HostFileName(std::string(tool::OutputFile)));
     RequireOutputName(options.output, "output", "compose");
     if (!options.preview.empty()) RequireOutputName(options.preview, "preview", "compose");
   }

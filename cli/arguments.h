@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "foot/tool/output_job.h"
 #include "png_codec.h"
 
 namespace foot::cli {
 
 struct ComposeOptions {
-  std::vector<std::string> faces;  // one face unless MaskPattern is set
-  std::string mask;                // the mask of the one face
-  std::string mask_pattern;        // batch work: the mask's name made from each face's
-  int32_t channel = 3;             // 0 blue, 1 green, 2 red, 3 average
-  std::string output;              // a file; for batch work a folder
-  std::string format = ".f";       // extension of the outputs of batch work
+  std::vector<std::string> faces;          // one face unless MaskPattern is set
+  std::string mask;                        // the mask of the one face
+  std::string mask_pattern;                // batch work: the mask's name made from each face's
+  int32_t channel = tool::DefaultChannel;  // asBlue, asGreen, asRed or asAverage
+  std::string output;                      // a file; for batch work a folder
+  std::string format = ".f";               // extension of the outputs of batch work
   std::string background;
   std::string preview;  // a file; for batch work a name pattern within the folder
   bool invert = false;

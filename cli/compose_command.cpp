@@ -8,18 +8,13 @@
 #include "batch_runner.h"
 #include "cli_error.h"
 #include "foot/image/alpha_import.h"
-#include "foot/image/draw_mode.h"
+#include "foot/tool/output_job.h"
 #include "image_io.h"
 #include "pixel_edits.h"
 
 namespace foot::cli {
 
 namespace {
-
-// The window's preview: the foot blended over the background by its alpha, at (10, 10).
-constexpr uint32_t PreviewMode = dmBlend | dfOpaqueDest;
-static_assert(PreviewMode == 71);
-constexpr TPoint PreviewPoint{10, 10};
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos;
@@ -111,7 +106,7 @@ void ComposeOne(const ComposeJob& job, const ComposeOptions& options) {
   if (!job.preview.empty()) {
     preview = LoadImage(options.background, options.max_pixels);
     std::lock_guard lock(LibraryMutex());
-    image->DrawAt(preview.get(), PreviewPoint, 255, PreviewMode, false);
+    tool::DrawOnPreview(*image, preview.get());
   }
   SaveImage(*image, job.output);
   if (preview) SaveImage(*preview, job.preview);

@@ -5,6 +5,7 @@
 #include "foot/support/file_stream.h"
 #include "foot/support/path_routines.h"
 #include "foot/support/text_routines.h"
+#include "foot/tool/output_job.h"
 #include "png_codec.h"
 
 namespace foot::cli {
@@ -16,8 +17,7 @@ std::mutex& LibraryMutex() {
 
 void ConfigureStore() {
   std::lock_guard lock(LibraryMutex());
-  FootManager->ReloadShared = true;
-  FootManager->ShareByName = false;
+  tool::ApplyStoreSettings(*FootManager);
 }
 
 ImageFormat FormatOf(const std::string& file_name) {

@@ -1,5 +1,6 @@
 // libfoot: 32-bit blue-green-red-alpha images with shared copy-on-write pixel records,
-// and the support library under them. The whole public API.
+// the support library under them, and the desktop tool's Output job on them. The whole
+// public API.
 #pragma once
 
 #include "foot/platform/critical_section.h"
@@ -40,3 +41,5 @@
 #include "foot/image/kernel_dispatch.h"
 #include "foot/image/library_init.h"
 #include "foot/image/mul_table.h"
+
+#include "foot/tool/output_job.h"

@@ -10,6 +10,7 @@
 #include "bitmap_builder.h"
 #include "cli_test_support.h"
 #include "foot/foot.h"
+#include "foot/tool/output_job.h"
 #include "test_support.h"
 
 namespace foot::cli {
@@ -22,28 +23,26 @@ using foot::test::WriteFile;
 using test::RunFoot;
 using test::RunResult;
 
-// The bytes the window's "Output" writes for Face and Mask, and the preview it shows,
-// made by the same library steps as its handler.
+// The bytes the window's "Output" writes for Face and Mask, and the preview it shows: the
+// window's own job steps and preview, run with the store set as the window sets it, in a
+// working directory of their own whose background is a copy of Background.
 struct WindowResult {
   std::vector<uint8_t> foot_file;
   std::vector<uint8_t> preview_bmp;
 };
 
-WindowResult WindowOutput(const TempDir& dir, const std::string& face, const std::string& mask,
-                          int32_t channel, const std::string& background) {
-  const bool share = FootManager->ShareByName;
-  FootManager->ShareByName = false;
-  auto temp = std::make_unique<TFoot>();
-  temp->LoadFromFile(face);
-  temp->ImportAlpha(mask, channel, false);
-  temp->SaveToFile(dir.File("window.f"));
-  auto preview = std::make_unique<TFoot>();
-  preview->SetSize(249, 241, false);
-  preview->LoadFromFile(background);
-  temp->DrawAt(preview.get(), MakePoint(10, 10), 255, 71, false);
-  TFoot::WriteBmp(dir.File("window.bmp"), *preview);
-  FootManager->ShareByName = share;
-  return {ReadFile(dir.File("window.f")), ReadFile(dir.File("window.bmp"))};
+WindowResult WindowOutput(const std::string& face, const std::string& mask, int32_t channel,
+                          const std::string& background) {
+  const TempDir work_dir;
+  fs::create_directories(work_dir.Path() / "Output");
+  fs::create_directories(work_dir.Path() / "Skin");
+  fs::copy_file(background, work_dir.File("Skin/bk.bmp"));
+  const tool::StoreSettings before = tool::ApplyStoreSettings(*FootManager);
+  const std::unique_ptr<TFoot> preview(tool::NewPreview());
+  tool::RunOutputJob(face, mask, channel, work_dir.Path().string(), preview.get());
+  TFoot::WriteBmp(work_dir.File("preview.bmp"), *preview);
+  tool::ApplyStoreSettings(*FootManager, before);
+  return {ReadFile(work_dir.File("Output/foot.f")), ReadFile(work_dir.File("preview.bmp"))};
 }
 
 std::vector<std::string> SortedLines(const std::string& text) {
@@ -81,12 +80,12 @@ TEST_F(FootProgram, ComposeWritesTheWindowsBytesForEveryChannel) {
   const struct {
     const char* word;
     int32_t channel;
-  } channels[] = {{"blue", 0}, {"green", 1}, {"red", 2}, {"average", 3}};
+  } channels[] = {{"blue", asBlue}, {"green", asGreen}, {"red", asRed}, {"average", asAverage}};
   for (const std::string& mask : {DemoFile("mask.bmp"), File("mask32.bmp")}) {
     for (const auto& [word, channel] : channels) {
       SCOPED_TRACE(mask + " " + word);
       const WindowResult window =
-          WindowOutput(work_, DemoFile("face.bmp"), mask, channel, DemoFile("Skin/bk.bmp"));
+          WindowOutput(DemoFile("face.bmp"), mask, channel, DemoFile("Skin/bk.bmp"));
       const RunResult run =
           RunFoot({"compose", DemoFile("face.bmp"), mask, "-c", word, "-o", "out.f", "--background",
                    DemoFile("Skin/bk.bmp"), "--preview", "preview.bmp"},
@@ -102,7 +101,7 @@ TEST_F(FootProgram, ComposeWritesTheWindowsBytesForEveryChannel) {
 TEST_F(FootProgram, DefaultOutputIsOutputFootFWithTheAverage) {
   fs::create_directories(work_.Path() / "Output");
   const WindowResult window =
-      WindowOutput(work_, DemoFile("face.bmp"), DemoFile("mask.bmp"), 3, DemoFile("Skin/bk.bmp"));
+      WindowOutput(DemoFile("face.bmp"), DemoFile("mask.bmp"), asAverage, DemoFile("Skin/bk.bmp"));
   const RunResult run = RunFoot({"compose", DemoFile("face.bmp"), DemoFile("mask.bmp")}, Dir());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(File("Output/foot.f")), window.foot_file);
@@ -111,7 +110,7 @@ TEST_F(FootProgram, DefaultOutputIsOutputFootFWithTheAverage) {
 TEST_F(FootProgram, FormatsOfTheOutputCarryTheSamePixels) {
   // The foot as .f, .bmp and .png, each converted back to .f, gives the window's bytes.
   const WindowResult window =
-      WindowOutput(work_, DemoFile("face.bmp"), DemoFile("mask.bmp"), 2, DemoFile("Skin/bk.bmp"));
+      WindowOutput(DemoFile("face.bmp"), DemoFile("mask.bmp"), asRed, DemoFile("Skin/bk.bmp"));
   for (const std::string& ext : std::vector<std::string>{".f", ".bmp", ".png"}) {
     SCOPED_TRACE(ext);
     ASSERT_EQ(RunFoot({"compose", DemoFile("face.bmp"), DemoFile("mask.bmp"), "-c", "red", "-o",
