@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foot/image/file_bytes.h"
+#include "foot/image/foot_data.h"
 #include "foot/image/image_reading.h"
 
 namespace foot {
@@ -93,8 +94,8 @@ BmpLayout CheckBmpLayout(const BmpHeaders& headers, TAFileStream& stream, const 
   if (headers.biHeight == INT32_MIN) refuse("height out of range");
   const int64_t width = headers.biWidth;
   const int64_t height = headers.biHeight < 0 ? -int64_t{headers.biHeight} : headers.biHeight;
-  // The line first: with it below 2^31, the byte count cannot overflow 64 bits.
-  if (width * 4 > INT32_MAX || width * 4 * height > INT32_MAX) refuse("image too large");
+  // Below 2^31 once the smallest height is refused.
+  if (!DataSizeFits(headers.biWidth, static_cast<int32_t>(height))) refuse("image too large");
 
   const int64_t file_length = StreamLength(stream);
   if (headers.bfOffBits < HeadersEnd(headers)) refuse("pixel offset inside the headers");

@@ -52,8 +52,7 @@ bool TFoot::AssignFramePart(TFrameFoot* frame, int32_t index, bool copy_bits, bo
   const auto part = static_cast<std::size_t>(index);
   // A size no record can hold (negative, or too many bytes) is refused before anything
   // changes.
-  TFootData probe;
-  if (!SetDataSize(probe, set.Width[part], set.Height[part])) return false;
+  if (!DataSizeFits(set.Width[part], set.Height[part])) return false;
   return ReplacePixels(set.Bits[part], set.Width[part], set.Height[part], copy_bits, skip_unique);
 }
 
