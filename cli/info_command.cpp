@@ -24,9 +24,9 @@ std::string DescribeBmp(const std::string& file_name) {
   std::lock_guard lock(LibraryMutex());
   TAFileStream stream(file_name, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
   const BmpHeaders headers = ReadBmpHeaders(stream);
-  const int64_t height = headers.biHeight < 0 ? -int64_t{headers.biHeight} : headers.biHeight;
-  return "BMP " + Size(headers.biWidth, height) + ", " + std::to_string(headers.biBitCount) +
-         "-bit, " + (headers.biHeight < 0 ? "top-down" : "bottom-up");
+  return "BMP " + Size(headers.biWidth, headers.AbsHeight()) + ", " +
+         std::to_string(headers.biBitCount) + "-bit, " +
+         (headers.TopDown() ? "top-down" : "bottom-up");
 }
 
 std::string DescribeFootFile(const std::string& file_name) {
