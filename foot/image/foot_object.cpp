@@ -29,14 +29,6 @@ void CopySize(TFootData& to, const TFootData& from) {
   to.LineSize = from.LineSize;
 }
 
-// A - B kept inside the 32-bit range.
-int32_t SaturatingSub(int32_t a, int32_t b) {
-  const int64_t r = int64_t{a} - int64_t{b};
-  if (r > INT32_MAX) return INT32_MAX;
-  if (r < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(r);
-}
-
 }  // namespace
 
 TFoot::TFoot() {
