@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "cli_error.h"
 #include "foot/image/bmp_format.h"
-#include "foot/image/file_bytes.h"
+#include "foot/image/foot_header.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/file_stream.h"
 #include "image_io.h"
@@ -24,25 +26,31 @@ std::string DescribeBmp(const std::string& file_name) {
   std::lock_guard lock(LibraryMutex());
   TAFileStream stream(file_name, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
   const BmpHeaders headers = ReadBmpHeaders(stream);
-  const int64_t height = headers.biHeight < 0 ? -int64_t{headers.biHeight} : headers.biHeight;
-  return "BMP " + Size(headers.biWidth, height) + ", " + std::to_string(headers.biBitCount) +
-         "-bit, " + (headers.biHeight < 0 ? "top-down" : "bottom-up");
+  return "BMP " + Size(headers.biWidth, headers.AbsHeight()) + ", " +
+         std::to_string(headers.biBitCount) + "-bit, " +
+         (headers.TopDown() ? "top-down" : "bottom-up");
 }
 
 std::string DescribeFootFile(const std::string& file_name) {
-  constexpr int32_t HeaderSize = 24;
-  uint8_t header[HeaderSize];
+  FootHeader header;
   {
     std::lock_guard lock(LibraryMutex());
     TAFileStream stream(file_name, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
-    stream.ReadBuffer(header, HeaderSize);
+    header = ReadFootHeader(stream);
   }
-  const char* fields[] = {"width", "height", "pixel count", "byte size", "line size", "slot"};
-  std::string text = "foot " + Size(GetLE32Signed(header), GetLE32Signed(header + 4)) + "; header:";
-  for (int i = 0; i < 6; ++i) {
-    text += std::string(i == 0 ? " " : ", ") + fields[i] + " " +
-            (i == 5 ? std::to_string(GetLE32(header + 4 * i))
-                    : std::to_string(GetLE32Signed(header + 4 * i)));
+  const std::pair<const char*, std::string> fields[] = {
+      {"width", std::to_string(header.Width)},
+      {"height", std::to_string(header.Height)},
+      {"pixel count", std::to_string(header.PixelCount)},
+      {"byte size", std::to_string(header.ByteSize)},
+      {"line size", std::to_string(header.LineSize)},
+      {"slot", std::to_string(header.Slot)},
+  };
+  std::string text = "foot " + Size(header.Width, header.Height) + "; header:";
+  const char* separator = " ";
+  for (const auto& [name, value] : fields) {
+    text += std::string(separator) + name + " " + value;
+    separator = ", ";
   }
   return text;
 }

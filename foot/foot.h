@@ -33,6 +33,7 @@
 #include "foot/image/draw_mode.h"
 #include "foot/image/foot_class.h"
 #include "foot/image/foot_data.h"
+#include "foot/image/foot_header.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"
 #include "foot/image/frame_foot.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "bitmap_builder.h"
+#include "foot/image/bmp_format.h"
 #include "foot/image/bmp_reader.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/exception.h"
@@ -47,6 +48,35 @@ class BmpTest : public test::ImageFileTest {
     EXPECT_EQ(FootManager->IndexOfData(image.Data, KindFootData) >= 0, true);
   }
 };
+
+TEST(BmpFormat, HeightWithoutItsSignAndRowOrder) {
+  struct Case {
+    int32_t bi_height;
+    int64_t rows;
+    bool top_down;
+  };
+  const Case cases[] = {{0, 0, false},
+                        {3, 3, false},
+                        {-3, 3, true},
+                        {INT32_MAX, INT32_MAX, false},
+                        {INT32_MIN, int64_t{1} << 31, true}};
+  for (const Case& c : cases) {
+    BmpHeaders headers;
+    headers.biHeight = c.bi_height;
+    EXPECT_EQ(headers.AbsHeight(), c.rows) << c.bi_height;
+    EXPECT_EQ(headers.TopDown(), c.top_down) << c.bi_height;
+  }
+  BmpLayout layout;
+  layout.Height = 3;
+  layout.RowBytes = 9;
+  layout.Pad = 3;
+  EXPECT_EQ(layout.FileRowBytes(), 12u);
+  EXPECT_EQ(layout.PictureRow(0), 2u);  // bottom-up: the file's first row is the lowest
+  EXPECT_EQ(layout.PictureRow(2), 0u);
+  layout.TopDown = true;
+  EXPECT_EQ(layout.PictureRow(0), 0u);
+  EXPECT_EQ(layout.PictureRow(2), 2u);
+}
 
 TEST_F(BmpTest, LoadsEachRowOrderDepthAndHeaderLength) {
   const std::vector<uint8_t> picture32 = test::CountingBytes(24, 100);

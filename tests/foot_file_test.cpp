@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "bitmap_builder.h"
+#include "foot/image/foot_header.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/exception.h"
+#include "foot/support/file_stream.h"
 #include "image_file_fixture.h"
 
 namespace foot {
@@ -25,6 +27,20 @@ TEST_F(FootFileTest, WritesTheHeaderWithAnEmptySlotAndThePixels) {
   EXPECT_EQ(first, BuildFootFile(3, 2, 6, 24, 12, 0, pixels));
   ASSERT_TRUE(image->SaveToFile(file));
   EXPECT_EQ(test::ReadFile(file), first);  // no address, so the same bytes each time
+}
+
+TEST_F(FootFileTest, HeaderReaderGivesTheSixFieldsAsTheyLie) {
+  const std::string file = dir_.File("fields.f");
+  test::WriteFile(file, BuildFootFile(-3, 2, 7, -8, 40000, 0xDEADBEEF, {9, 9}));
+  TAFileStream stream(file, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
+  const FootHeader header = ReadFootHeader(stream);
+  EXPECT_EQ(header.Width, -3);
+  EXPECT_EQ(header.Height, 2);
+  EXPECT_EQ(header.PixelCount, 7);
+  EXPECT_EQ(header.ByteSize, -8);
+  EXPECT_EQ(header.LineSize, 40000);
+  EXPECT_EQ(header.Slot, 0xDEADBEEFu);
+  EXPECT_EQ(stream.Seek(0, platform::FILE_CURRENT), FootHeaderSize);
 }
 
 TEST_F(FootFileTest, ReaderIgnoresTheSlot) {

@@ -81,6 +81,25 @@ TEST(FootObject, SizeWhoseByteCountOverflowsIsRefused) {
   EXPECT_EQ(image.Data->Width, 2);
 }
 
+TEST(FootData, SizeFitsUpToTheEdgesOfTheSigned32BitRange) {
+  struct Case {
+    int32_t w, h;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0, 0, true},          {-1, 0, false},        {0, -1, false},       {536870911, 1, true},
+      {536870912, 0, false}, {0, INT32_MAX, true},  {65536, 8191, true},  {65536, 8192, false},
+      {2, 268435455, true},  {2, 268435456, false}, {1, 536870911, true}, {1, 536870912, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DataSizeFits(c.w, c.h), c.fits) << c.w << " x " << c.h;
+    TFootData data;
+    data.Width = 7;
+    EXPECT_EQ(SetDataSize(data, c.w, c.h), c.fits) << c.w << " x " << c.h;
+    EXPECT_EQ(data.Width, c.fits ? c.w : 7) << c.w << " x " << c.h;
+  }
+}
+
 TEST(FootObject, PixelPtr) {
   TFoot image;
   EXPECT_EQ(image.PixelPtr(0, 0), nullptr);  // no block

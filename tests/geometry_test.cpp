@@ -61,6 +61,11 @@ TEST(Geometry, SmallRoutines) {
   EXPECT_EQ(AbsInt(-7), 7);
   EXPECT_EQ(AbsInt(7), 7);
   EXPECT_EQ(AbsInt(INT32_MIN), INT32_MIN);
+  EXPECT_EQ(SaturatingSub(5, 7), -2);
+  EXPECT_EQ(SaturatingSub(INT32_MAX, -1), INT32_MAX);
+  EXPECT_EQ(SaturatingSub(INT32_MIN, 1), INT32_MIN);
+  EXPECT_EQ(SaturatingSub(INT32_MIN, INT32_MIN), 0);
+  EXPECT_EQ(SaturatingSub(-1, INT32_MAX), INT32_MIN);
   const TPoint p = MakePoint(-3, 4);
   EXPECT_EQ(p.X, -3);
   EXPECT_EQ(p.Y, 4);

@@ -76,9 +76,7 @@ bool TFoot::ImportAlpha(const std::string& file_name, int32_t channel, bool skip
   // Refusals and stream errors pass out to the caller, logged where they were raised.
   TAFileStream stream(file_name, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
   const BmpHeaders headers = ReadBmpHeaders(stream);
-  const int64_t mask_height =
-      headers.biHeight < 0 ? -int64_t{headers.biHeight} : int64_t{headers.biHeight};
-  if (headers.biWidth != Data->Width || mask_height != Data->Height) return false;
+  if (headers.biWidth != Data->Width || headers.AbsHeight() != Data->Height) return false;
   const BmpLayout layout =
       CheckBmpLayout(headers, stream, "mask", file_name, ImportAlphaLocation, this);
   stream.Seek(static_cast<int32_t>(layout.Offset), platform::FILE_BEGIN);
@@ -91,28 +89,19 @@ bool TFoot::ImportAlpha(const std::string& file_name, int32_t channel, bool skip
   const auto height = static_cast<std::size_t>(layout.Height);
   platform::MemBlock plane;
   if (width != 0 && height != 0) {
-    const auto file_row = static_cast<std::size_t>(layout.RowBytes + layout.Pad);
-    const std::size_t chunk_rows = std::max<std::size_t>(1, ChunkBytes / file_row);
-    platform::MemBlock chunk = platform::NewMemBlock(chunk_rows * file_row);
+    const std::size_t chunk_rows = std::max<std::size_t>(1, ChunkBytes / layout.FileRowBytes());
+    platform::MemBlock chunk = platform::NewMemBlock(chunk_rows * layout.FileRowBytes());
     if (valid_channel) plane = platform::NewMemBlock(width * height);
-    for (std::size_t first = 0; first < height; first += chunk_rows) {
-      const std::size_t rows = std::min(chunk_rows, height - first);
-      // The last row's padding may be missing from the file.
-      const std::size_t bytes =
-          rows * file_row - (first + rows == height ? static_cast<std::size_t>(layout.Pad) : 0);
-      stream.ReadBuffer(chunk.get(), static_cast<int32_t>(bytes));
-      if (!valid_channel) continue;
-      for (std::size_t k = 0; k < rows; ++k) {
-        const std::size_t i = first + k;  // the row's place in the file
-        const std::size_t row = layout.TopDown ? i : height - 1 - i;
-        const uint8_t* source = chunk.get() + k * file_row;
-        if (layout.PixelBytes == 4) {
-          RowToPlane<4>(plane.get() + row * width, source, width, channel);
-        } else {
-          RowToPlane<3>(plane.get() + row * width, source, width, channel);
-        }
-      }
-    }
+    ReadBmpRows(
+        stream, layout, chunk_rows, [&](std::size_t) { return chunk.get(); },
+        [&](const uint8_t* source, std::size_t row) {
+          if (!valid_channel) return;
+          if (layout.PixelBytes == 4) {
+            RowToPlane<4>(plane.get() + row * width, source, width, channel);
+          } else {
+            RowToPlane<3>(plane.get() + row * width, source, width, channel);
+          }
+        });
   }
   if (!valid_channel) return false;
   if (plane != nullptr) ChannelTo<1, 4, 3>(Data->Bits, plane.get(), width * height, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foot/image/file_bytes.h"
+#include "foot/image/foot_data.h"
 #include "foot/image/image_reading.h"
 
 namespace foot {
@@ -92,9 +93,9 @@ BmpLayout CheckBmpLayout(const BmpHeaders& headers, TAFileStream& stream, const 
   if (headers.biWidth < 0) refuse("negative width");
   if (headers.biHeight == INT32_MIN) refuse("height out of range");
   const int64_t width = headers.biWidth;
-  const int64_t height = headers.biHeight < 0 ? -int64_t{headers.biHeight} : headers.biHeight;
-  // The line first: with it below 2^31, the byte count cannot overflow 64 bits.
-  if (width * 4 > INT32_MAX || width * 4 * height > INT32_MAX) refuse("image too large");
+  // Below 2^31 once the smallest height is refused.
+  const int64_t height = headers.AbsHeight();
+  if (!DataSizeFits(headers.biWidth, static_cast<int32_t>(height))) refuse("image too large");
 
   const int64_t file_length = StreamLength(stream);
   if (headers.bfOffBits < HeadersEnd(headers)) refuse("pixel offset inside the headers");
@@ -105,14 +106,15 @@ BmpLayout CheckBmpLayout(const BmpHeaders& headers, TAFileStream& stream, const 
   BmpLayout layout;
   layout.Width = static_cast<int32_t>(width);
   layout.Height = static_cast<int32_t>(height);
-  layout.TopDown = headers.biHeight < 0;
+  layout.TopDown = headers.TopDown();
   layout.PixelBytes = headers.biBitCount / 8;
   layout.RowBytes = layout.PixelBytes * layout.Width;
   layout.Pad = (4 - layout.RowBytes % 4) % 4;
   layout.Offset = headers.bfOffBits;
   if (width != 0 && height != 0) {
     const int64_t end = int64_t{headers.bfOffBits} +
-                        (height - 1) * (int64_t{layout.RowBytes} + layout.Pad) + layout.RowBytes;
+                        (height - 1) * static_cast<int64_t>(layout.FileRowBytes()) +
+                        layout.RowBytes;
     if (end > file_length) refuse("file shorter than its header declares");
   }
   return layout;

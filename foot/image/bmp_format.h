@@ -2,6 +2,8 @@
 // layout, and the row loop.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +27,10 @@ struct BmpHeaders {
   int32_t biHeight = 0;  // 0 or more: bottom-up rows; negative: top-down rows
   uint16_t biBitCount = 0;
   uint32_t biCompression = 0;
+
+  bool TopDown() const { return biHeight < 0; }
+  // The number of rows: the height without its sign (2^31 for the smallest height).
+  int64_t AbsHeight() const { return biHeight < 0 ? -int64_t{biHeight} : int64_t{biHeight}; }
 };
 
 // Reads the 14-byte file header and the 40-byte information header.
@@ -40,6 +46,13 @@ struct BmpLayout {
   int32_t RowBytes = 0;
   int32_t Pad = 0;  // 0 to 3 bytes that bring a row to a multiple of 4
   uint32_t Offset = 0;
+
+  // A row's bytes in the file, padding included.
+  std::size_t FileRowBytes() const { return static_cast<std::size_t>(RowBytes + Pad); }
+  // The picture's row (0 at the top) of the file's row FileRow.
+  std::size_t PictureRow(std::size_t file_row) const {
+    return TopDown ? file_row : static_cast<std::size_t>(Height) - 1 - file_row;
+  }
 };
 
 // Checks, in this order, that the compression is none or bit fields, the depth is 24 or
@@ -53,19 +66,27 @@ struct BmpLayout {
 BmpLayout CheckBmpLayout(const BmpHeaders& headers, TAFileStream& stream, const char* kind,
                          const std::string& file_name, const char* location, const TObject* raiser);
 
-// Reads the rows from the stream's position into Block, the picture's top row first, at
-// Stride bytes per row (at least RowBytes + Pad: a row is read with its padding), and
-// hands each row to AfterRow as soon as it is in.
-template <typename AfterRow>
-void ReadBmpRows(TAFileStream& stream, const BmpLayout& layout, uint8_t* block, std::size_t stride,
-                 AfterRow after_row) {
-  for (int32_t i = 0; i < layout.Height; ++i) {
-    const int32_t row = layout.TopDown ? i : layout.Height - 1 - i;
-    uint8_t* p = block + static_cast<std::size_t>(row) * stride;
+// Reads the rows of a picture of at least one pixel from the stream's position, RunRows
+// rows at a time in the file's order: each run lands in the block that RunBlock(First)
+// gives for the run that begins at file row First, rows FileRowBytes() apart, padding
+// included; then every row of the run goes to AfterRow(Row, PictureRow) as soon as it is
+// in. A caller that reads one row at a time can thus place each row where it belongs,
+// and one that reads many can keep a buffer of a bounded size.
+template <typename RunBlock, typename AfterRow>
+void ReadBmpRows(TAFileStream& stream, const BmpLayout& layout, std::size_t run_rows,
+                 RunBlock run_block, AfterRow after_row) {
+  const auto height = static_cast<std::size_t>(layout.Height);
+  const std::size_t file_row = layout.FileRowBytes();
+  for (std::size_t first = 0; first < height; first += run_rows) {
+    const std::size_t rows = std::min(run_rows, height - first);
+    uint8_t* block = run_block(first);
     // The last row's padding may be missing from the file.
-    const bool last = i == layout.Height - 1;
-    stream.ReadBuffer(p, last ? layout.RowBytes : layout.RowBytes + layout.Pad);
-    after_row(p);
+    const std::size_t bytes =
+        rows * file_row - (first + rows == height ? static_cast<std::size_t>(layout.Pad) : 0);
+    stream.ReadBuffer(block, static_cast<int32_t>(bytes));
+    for (std::size_t k = 0; k < rows; ++k) {
+      after_row(block + k * file_row, layout.PictureRow(first + k));
+    }
   }
 }
 

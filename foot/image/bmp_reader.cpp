@@ -66,15 +66,19 @@ bool TFoot::ReadBmp(const std::string& file_name, TFoot& image) {
     SetDataSize(size, layout.Width, layout.Height);
     platform::MemBlock block = platform::NewMemBlock(static_cast<std::size_t>(size.ByteSize));
     if (size.ByteSize > 0) {
-      // Each row lands at the start of its own 4-byte row and, for 24 bits, is widened
-      // there at once, while it is still in the cache.
+      // Each row lands at the start of its own 4-byte row (4 * Width bytes hold the
+      // 3 * Width + Pad of a 24-bit file row) and, for 24 bits, is widened there at once,
+      // while it is still in the cache.
       const auto line = static_cast<std::size_t>(size.LineSize);
       const bool widen = layout.PixelBytes == 3;
       const int32_t width = layout.Width;
-      ReadBmpRows(stream, layout, block.get(), line, [&](uint8_t* row) {
-        if (widen)
-          Expand24To32(row + line - 1, row + 3 * static_cast<std::size_t>(width) - 1, width);
-      });
+      ReadBmpRows(
+          stream, layout, 1,
+          [&](std::size_t file_row) { return block.get() + layout.PictureRow(file_row) * line; },
+          [&](uint8_t* row, std::size_t) {
+            if (widen)
+              Expand24To32(row + line - 1, row + 3 * static_cast<std::size_t>(width) - 1, width);
+          });
     }
     SetDataSize(rec, layout.Width, layout.Height);
     rec.Bits = block.release();

@@ -44,9 +44,12 @@ struct TFootFrameData {
   int32_t RefCount = 0;
 };
 
-// Sets the five size fields of a record from W and H. False, changing nothing, when the
-// byte count W * H * 4 or the line size W * 4 does not fit in a signed 32-bit integer or
-// a size is negative.
+// True when a record can be W x H: neither size is negative, and the line size W * 4
+// and the byte count W * H * 4 fit in a signed 32-bit integer.
+bool DataSizeFits(int32_t w, int32_t h);
+
+// Sets the five size fields of a record from W and H. False, changing nothing, when
+// DataSizeFits(W, H) is false.
 bool SetDataSize(TFootData& data, int32_t w, int32_t h);
 
 }  // namespace foot

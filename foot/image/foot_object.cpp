@@ -21,20 +21,27 @@ std::size_t ByteSizeOrThrow(int32_t w, int32_t h) {
   return static_cast<std::size_t>(probe.ByteSize);
 }
 
+// A new block of Size bytes holding a copy of Bits; it stays zero when Bits is null (a
+// record emptied for reloading has no block).
+platform::MemBlock CopyOfBlock(const uint8_t* bits, std::size_t size) {
+  platform::MemBlock block = platform::NewMemBlock(size);
+  if (bits != nullptr && size != 0) std::memcpy(block.get(), bits, size);
+  return block;
+}
+
+// Puts Fresh in the image's place and gives the record it had back to the store.
+void TakeRecord(TFoot& image, TFootData* fresh) {
+  TFootData* old = image.Data;
+  image.Data = fresh;
+  FootManager->ReleaseData(old, KindFootData);
+}
+
 void CopySize(TFootData& to, const TFootData& from) {
   to.Width = from.Width;
   to.Height = from.Height;
   to.PixelCount = from.PixelCount;
   to.ByteSize = from.ByteSize;
   to.LineSize = from.LineSize;
-}
-
-// A - B kept inside the 32-bit range.
-int32_t SaturatingSub(int32_t a, int32_t b) {
-  const int64_t r = int64_t{a} - int64_t{b};
-  if (r > INT32_MAX) return INT32_MAX;
-  if (r < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(r);
 }
 
 }  // namespace
@@ -82,16 +89,11 @@ bool TFoot::DataIsShared() const {
 
 void TFoot::MakeUnique(bool skip_unique) {
   if (skip_unique || !DataIsShared()) return;
-  const auto size = static_cast<std::size_t>(Data->ByteSize);
-  platform::MemBlock block = platform::NewMemBlock(size);
-  // A record emptied for reloading has no block; its copy stays zero.
-  if (Data->Bits != nullptr && size != 0) std::memcpy(block.get(), Data->Bits, size);
+  platform::MemBlock block = CopyOfBlock(Data->Bits, static_cast<std::size_t>(Data->ByteSize));
   auto* copy = static_cast<TFootData*>(FootManager->NewData(KindFootData));
   CopySize(*copy, *Data);
   copy->Bits = block.release();
-  TFootData* old = Data;
-  Data = copy;
-  FootManager->ReleaseData(old, KindFootData);
+  TakeRecord(*this, copy);
 }
 
 void TFoot::SetSize(int32_t w, int32_t h, bool skip_unique) {
@@ -110,9 +112,7 @@ void TFoot::SetSize(int32_t w, int32_t h, bool skip_unique) {
     auto* fresh = static_cast<TFootData*>(FootManager->NewData(KindFootData));
     SetDataSize(*fresh, w, h);
     fresh->Bits = block.release();
-    TFootData* old = Data;
-    Data = fresh;
-    FootManager->ReleaseData(old, KindFootData);
+    TakeRecord(*this, fresh);
   }
   UpdateHeader();
   RebuildFrame();
@@ -136,15 +136,9 @@ void TFoot::UpdateHeader() {
 bool TFoot::ReplacePixels(uint8_t* bits, int32_t w, int32_t h, bool copy_bits, bool skip_unique) {
   const std::size_t size = ByteSizeOrThrow(w, h);
   platform::MemBlock copy;
-  if (copy_bits) {
-    copy = platform::NewMemBlock(size);
-    if (bits != nullptr && size != 0) std::memcpy(copy.get(), bits, size);
-  }
+  if (copy_bits) copy = CopyOfBlock(bits, size);
   if (!skip_unique && DataIsShared()) {
-    auto* fresh = static_cast<TFootData*>(FootManager->NewData(KindFootData));
-    TFootData* old = Data;
-    Data = fresh;
-    FootManager->ReleaseData(old, KindFootData);
+    TakeRecord(*this, static_cast<TFootData*>(FootManager->NewData(KindFootData)));
   }
   SetDataSize(*Data, w, h);
   uint8_t* replacement = copy_bits ? copy.release() : bits;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "foot/image/draw_clip.h"
 #include "foot/image/draw_mode.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/geometry.h"
@@ -11,12 +10,6 @@
 namespace foot {
 
 namespace {
-
-// A - B kept inside the 32-bit range: the part sizes are not checked against each other,
-// and a rectangle edge past the range clips the same as one at its end.
-int32_t Sub(int32_t a, int32_t b) {
-  return Narrow(int64_t{a} - int64_t{b});
-}
 
 // How one part is placed: Draw at the top-left corner, DrawAt a point (the rectangle's
 // Left and Top), or DrawInRect.
@@ -52,8 +45,7 @@ bool TFoot::AssignFramePart(TFrameFoot* frame, int32_t index, bool copy_bits, bo
   const auto part = static_cast<std::size_t>(index);
   // A size no record can hold (negative, or too many bytes) is refused before anything
   // changes.
-  TFootData probe;
-  if (!SetDataSize(probe, set.Width[part], set.Height[part])) return false;
+  if (!DataSizeFits(set.Width[part], set.Height[part])) return false;
   return ReplacePixels(set.Bits[part], set.Width[part], set.Height[part], copy_bits, skip_unique);
 }
 
@@ -80,28 +72,34 @@ void TFrameFoot::RebuildFrame() {
   if (iw == 0 || ih == 0 || Frame == nullptr) return;
   const auto w = [this](int part) { return Frame->Width[part]; };
   const auto h = [this](int part) { return Frame->Height[part]; };
+  // Where a part N wide or high begins against the right or bottom edge. The part sizes
+  // are not checked against each other: the differences saturate, and an edge past the
+  // 32-bit range clips the same as one at its end.
+  const auto from_right = [iw](int32_t n) { return SaturatingSub(iw, n); };
+  const auto from_bottom = [ih](int32_t n) { return SaturatingSub(ih, n); };
   const uint32_t m = FillCentre ? dmBlend : dmCopy;
-  const TRect centre = FillCentre
-                           ? MakeRect(0, 0, iw, ih)
-                           : MakeRect(w(FrameTopLeft), h(FrameTopLeft),
-                                      Sub(iw, w(FrameBottomRight)), Sub(ih, h(FrameBottomRight)));
+  const TRect centre =
+      FillCentre ? MakeRect(0, 0, iw, ih)
+                 : MakeRect(w(FrameTopLeft), h(FrameTopLeft), from_right(w(FrameBottomRight)),
+                            from_bottom(h(FrameBottomRight)));
   // In drawing order: the centre under everything, the corners under the edges.
   const FrameStep steps[] = {
       {FrameCentre, Placing::kInRect, centre, dmCopy | dfTile},
       {FrameTopLeft, Placing::kCorner, TRect{}, m},
-      {FrameTopRight, Placing::kAt, MakeRect(Sub(iw, w(FrameTopRight)), 0, 0, 0), m},
-      {FrameBottomLeft, Placing::kAt, MakeRect(0, Sub(ih, h(FrameBottomLeft)), 0, 0), m},
+      {FrameTopRight, Placing::kAt, MakeRect(from_right(w(FrameTopRight)), 0, 0, 0), m},
+      {FrameBottomLeft, Placing::kAt, MakeRect(0, from_bottom(h(FrameBottomLeft)), 0, 0), m},
       {FrameBottomRight, Placing::kAt,
-       MakeRect(Sub(iw, w(FrameBottomRight)), Sub(ih, h(FrameBottomRight)), 0, 0), m},
+       MakeRect(from_right(w(FrameBottomRight)), from_bottom(h(FrameBottomRight)), 0, 0), m},
       {FrameLeft, Placing::kInRect,
-       MakeRect(0, h(FrameTopLeft), w(FrameLeft), Sub(ih, h(FrameBottomLeft))), m | dfTile},
+       MakeRect(0, h(FrameTopLeft), w(FrameLeft), from_bottom(h(FrameBottomLeft))), m | dfTile},
       {FrameRight, Placing::kInRect,
-       MakeRect(Sub(iw, w(FrameRight)), h(FrameTopRight), iw, Sub(ih, h(FrameBottomRight))),
+       MakeRect(from_right(w(FrameRight)), h(FrameTopRight), iw, from_bottom(h(FrameBottomRight))),
        m | dfTile},
       {FrameTop, Placing::kInRect,
-       MakeRect(w(FrameTopLeft), 0, Sub(iw, w(FrameTopRight)), h(FrameTop)), m | dfTile},
+       MakeRect(w(FrameTopLeft), 0, from_right(w(FrameTopRight)), h(FrameTop)), m | dfTile},
       {FrameBottom, Placing::kInRect,
-       MakeRect(w(FrameBottomLeft), Sub(ih, h(FrameBottom)), Sub(iw, w(FrameBottomRight)), ih),
+       MakeRect(w(FrameBottomLeft), from_bottom(h(FrameBottom)), from_right(w(FrameBottomRight)),
+                ih),
        m | dfTile},
   };
   // A window onto one part at a time: it borrows the part's block, never copies it.

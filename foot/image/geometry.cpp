@@ -30,6 +30,12 @@ int32_t MinInt(int32_t a, int32_t b) {
   return a < b ? a : b;
 }
 
+int32_t SaturatingSub(int32_t a, int32_t b) {
+  int64_t r = int64_t{a} - int64_t{b};
+  ClampValue<int64_t>(r, INT32_MIN, INT32_MAX);
+  return static_cast<int32_t>(r);
+}
+
 int32_t AbsInt(int32_t a) {
   return a < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a;
 }

@@ -70,6 +70,8 @@ void ClampInt(int32_t& v, int32_t lo, int32_t hi);
 // collapsed; callers test the result only for emptiness.
 void ClipRect(TRect& r, const TRect& bounds);
 int32_t MinInt(int32_t a, int32_t b);
+// A - B kept inside the 32-bit range.
+int32_t SaturatingSub(int32_t a, int32_t b);
 // -A for negative A; the smallest 32-bit value has no positive counterpart and wraps to
 // itself, as two's complement negation does.
 int32_t AbsInt(int32_t a);
