@@ -72,7 +72,7 @@ inline const BlendKernelInfo& KernelInfo(BlendKernelId id) {
 }
 
 // The kernel for draw mode M under the channels and opaque-destination bit of the
-// resolved word Mode; false when that combination has no kernel.
+// resolved word Mode; false when that combination has no kernel (channels $30 never do).
 bool LookupKernel(uint32_t m, uint32_t mode, BlendKernelId& id);
 
 }  // namespace foot

@@ -11,7 +11,6 @@ bool TFoot::SelectKernel(TBlendKernel& kernel, uint8_t opacity, uint32_t& mode) 
   m = SimplifyDrawMode(m, opacity);
   const bool result = opacity != 0;
   mode = ResolvedDrawMode(mode, m);
-  if ((mode & ChannelMask) == ChannelMask) return false;
   BlendKernelId id{};
   if (!LookupKernel(m, mode, id)) return false;
   kernel = BlendKernels[static_cast<std::size_t>(id)];

@@ -9,7 +9,6 @@
 
 #include "foot/image/blend_kernels.h"
 #include "foot/image/blend_kernels_fast.h"
-#include "foot/image/blend_kernels_p.h"
 
 namespace foot {
 
@@ -78,22 +77,12 @@ constexpr std::array<TBlendKernel, BlendKernelCount> MakeGuarded(std::index_sequ
 constexpr std::array<TBlendKernel, BlendKernelCount> kGuarded =
     MakeGuarded(std::make_index_sequence<BlendKernelCount>());
 
-// CopyAll for every level: an area of whole rows in both images is one block.
-void CopyAllBlock(const TBlendContext& c, uint8_t op) {
-  if (c.SrcGap == 0 && c.DstGap == 0) {
-    std::memmove(c.Dst, c.Src,
-                 static_cast<std::size_t>(c.Width) * 4 * static_cast<std::size_t>(c.Height));
-    return;
-  }
-  blend::CopyRows(c, op);
-}
-
 void Install() {
   SimdLevel level = reference_forced ? SimdLevel::Scalar : SupportedSimdLevel();
   if (level_cap < level) level = level_cap;
   const FastKernelSet* set = SetOf(level);
   for (std::size_t i = 0; i < BlendKernelCount; ++i) {
-    const TBlendKernel fast = set == nullptr ? nullptr : i == 0 ? &CopyAllBlock : set->Kernels[i];
+    const TBlendKernel fast = set == nullptr ? nullptr : set->Kernels[i];
     fast_kernels[i] = fast;
     BlendKernels[i] = fast == nullptr ? BlendKernelInfos[i].Reference : kGuarded[i];
   }
