@@ -1,4 +1,5 @@
-// The draw operations: the source is this image, the destination the first argument.
+// The draw operations (the source is this image, the destination the first argument) and
+// the choice of the kernel each draw runs.
 #include <cstddef>
 #include <cstdint>
 
