@@ -51,10 +51,11 @@ TEST(DrawMode, SelectKernel) {
   };
   for (const auto& c : cases) {
     ProbeFoot source;
+    ProbeFoot dest;
     source.DefaultDrawMode = c.default_mode;
     TBlendKernel kernel = &Untouched;
     uint32_t mode = c.mode;
-    const bool result = source.SelectKernel(kernel, c.opacity, mode);
+    const bool result = source.SelectKernel(kernel, dest, c.opacity, mode);
     const TBlendKernel want =
         c.kernel == kNone ? &Untouched : BlendKernels[static_cast<std::size_t>(c.kernel)];
     EXPECT_EQ(result, c.result) << std::hex << c.mode << " op " << std::dec << int{c.opacity};
@@ -65,17 +66,40 @@ TEST(DrawMode, SelectKernel) {
 
 TEST(DrawMode, RefusedAtEveryOpacity) {
   ProbeFoot source;
+  ProbeFoot dest;
   for (int op = 0; op <= 255; ++op) {
     for (uint32_t m = 0; m <= 15; ++m) {
       TBlendKernel kernel = &Untouched;
       uint32_t mode = m | 0x30;
-      EXPECT_FALSE(source.SelectKernel(kernel, static_cast<uint8_t>(op), mode)) << m << " " << op;
+      EXPECT_FALSE(source.SelectKernel(kernel, dest, static_cast<uint8_t>(op), mode))
+          << m << " " << op;
       EXPECT_EQ(kernel, &Untouched) << "channels $30, mode " << m << " op " << op;
     }
     TBlendKernel kernel = &Untouched;
     uint32_t mode = dmOpacity;
-    EXPECT_FALSE(source.SelectKernel(kernel, static_cast<uint8_t>(op), mode)) << op;
+    EXPECT_FALSE(source.SelectKernel(kernel, dest, static_cast<uint8_t>(op), mode)) << op;
     EXPECT_EQ(kernel, &Untouched) << "mode 8 op " << op;
+  }
+}
+
+// The installed kernels assume areas that share no bytes: a draw of an image onto itself
+// takes the reference kernel, a draw onto another image the installed one.
+TEST(DrawMode, AnImageDrawnOntoItselfTakesTheReferenceKernel) {
+  const auto pixel = [](int32_t x, int32_t y) {
+    return test::Px{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7,
+                    static_cast<uint8_t>(x * y)};
+  };
+  const auto image = test::MakeImage(5, 3, pixel);
+  const auto other = test::MakeImage(5, 3, pixel);
+  for (const BlendKernelInfo& k : BlendKernelInfos) {
+    const uint8_t op = (k.Mode & dmOpacity) != 0 ? 100 : 255;
+    TBlendKernel kernel = &Untouched;
+    uint32_t mode = test::ModeWordOf(k);
+    EXPECT_TRUE(image->SelectKernel(kernel, *image, op, mode)) << k.Name;
+    EXPECT_EQ(kernel, k.Reference) << k.Name << " onto itself";
+    mode = test::ModeWordOf(k);
+    EXPECT_TRUE(image->SelectKernel(kernel, *other, op, mode)) << k.Name;
+    EXPECT_EQ(kernel, BlendKernels[static_cast<std::size_t>(k.Id)]) << k.Name << " onto another";
   }
 }
 

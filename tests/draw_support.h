@@ -1,5 +1,6 @@
 // Helpers of the draw suites: images filled from a function, an image class that opens
-// the draw's inner steps, and a kernel table that records the kernel calls.
+// the draw's inner steps, the mode word of each kernel, and a kernel table that records
+// the kernel calls.
 #pragma once
 
 #include <array>
@@ -29,6 +30,14 @@ class ProbeFoot : public TFoot {
 std::unique_ptr<ProbeFoot> MakeImage(int32_t w, int32_t h,
                                      const std::function<Px(int32_t, int32_t)>& pixel);
 Px PixelAt(const TFoot& image, int32_t x, int32_t y);
+
+// A draw mode word that selects kernel K (at an opacity below 255 for modes 9, 11, 15).
+inline uint32_t ModeWordOf(const BlendKernelInfo& k) {
+  const uint32_t channels = k.Family == KernelFamily::Color   ? dcColor
+                            : k.Family == KernelFamily::Alpha ? dcAlpha
+                                                              : dcAll;
+  return k.Mode | channels | (k.Variant == KernelVariant::OpaqueDest ? dfOpaqueDest : 0);
+}
 
 // One recorded kernel call: the block in both images' coordinates.
 struct KernelCall {

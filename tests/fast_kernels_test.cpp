@@ -1,8 +1,9 @@
 // The vector kernels against the reference kernels, bit for bit, at every instruction
 // set this machine runs: exhaustive sweeps of each kernel's inputs (the weight input,
 // dA and every |s - d| in both directions), the divider over all its inputs, seeded
-// random areas of widths 1 to 67 with odd gaps, and areas that overlap. On a difference
-// a test names the kernel, the level, the seed or sweep, the pixel and its inputs.
+// random areas of widths 1 to 67 with odd gaps, and images drawn onto themselves (areas
+// that overlap). On a difference a test names the kernel, the level, the seed or sweep,
+// the pixel and its inputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "draw_support.h"
 #include "foot/image/blend_kernels.h"
 #include "foot/image/blend_kernels_fast.h"
 #include "foot/image/kernel_dispatch.h"
@@ -311,46 +313,50 @@ TEST_F(FastKernels, RandomAreasOfEveryWidthTouchOnlyTheArea) {
 }
 
 // An image drawn onto itself: areas that share bytes at an offset, ahead and behind, and
-// the same area; whole rows as CopyAll moves them in one block.
+// the same area; whole rows as CopyAll moves them in one block. The draw gives what the
+// reference kernel gives on the same areas of one buffer.
 TEST_F(FastKernels, OverlappingAreasGiveTheReferenceResult) {
   RestoreKernels restore;
   constexpr int32_t kWidth = 40;
+  constexpr int32_t kHeight = 12;
   const std::size_t line = kWidth * 4;
   std::mt19937 random(7);
-  std::vector<uint8_t> image(line * 12);
+  std::vector<uint8_t> pixels(line * kHeight);
   struct Case {
     const char* what;
-    std::size_t src_offset, dst_offset;
-    int32_t width;
+    int32_t dx, dy;  // where the image lands on itself
   };
   const Case cases[] = {
-      {"destination one pixel ahead", 0, 4, kWidth - 1},
-      {"destination one row ahead", 0, line, kWidth},
-      {"destination one pixel behind", 4, 0, kWidth - 1},
-      {"destination two rows behind", 2 * line, 0, kWidth},
-      {"the same area", line, line, kWidth},
+      {"destination one pixel ahead", 1, 0},
+      {"destination one row ahead", 0, 1},
+      {"destination one pixel behind", -1, 0},
+      {"destination two rows behind", 0, -2},
+      {"the same area", 0, 0},
   };
   for (const Case& c : cases) {
+    // The area the draw clips to, in bytes of the one buffer.
     Area a;
-    a.width = c.width;
-    a.height = 8;
+    a.width = kWidth - std::abs(c.dx);
+    a.height = kHeight - std::abs(c.dy);
     a.src_line = a.dst_line = line;
-    a.src_offset = c.src_offset;
-    a.dst_offset = c.dst_offset;
+    a.src_offset = static_cast<std::size_t>(std::max(-c.dx, 0) * 4) +
+                   static_cast<std::size_t>(std::max(-c.dy, 0)) * line;
+    a.dst_offset = static_cast<std::size_t>(std::max(c.dx, 0) * 4) +
+                   static_cast<std::size_t>(std::max(c.dy, 0)) * line;
     for (const BlendKernelInfo& k : BlendKernelInfos) {
-      FillRandom(image, random);
-      // One buffer seen twice: the reference and the fast kernel each run on a copy.
+      FillRandom(pixels, random);
       const uint8_t op = OpacityWeighted(k) ? 100 : 255;
-      std::vector<uint8_t> expected = image;
-      TBlendContext ref = ContextOf(a, expected, expected);
-      ref.Src = expected.data() + a.src_offset;
-      KernelInfo(k.Id).Reference(ref, op);
+      std::vector<uint8_t> expected = pixels;
+      KernelInfo(k.Id).Reference(ContextOf(a, expected, expected), op);
       for (const SimdLevel level : FastLevels()) {
         SetSimdLevelCap(level);
-        std::vector<uint8_t> got = image;
-        TBlendContext fast = ContextOf(a, got, got);
-        fast.Src = got.data() + a.src_offset;
-        BlendKernels[static_cast<std::size_t>(k.Id)](fast, op);
+        const auto image = test::MakeImage(kWidth, kHeight, [&](int32_t x, int32_t y) {
+          test::Px p{};
+          std::memcpy(p.data(), &pixels[static_cast<std::size_t>(y) * line + 4 * x], 4);
+          return p;
+        });
+        image->DrawAt(image.get(), MakePoint(c.dx, c.dy), op, test::ModeWordOf(k), false);
+        const std::vector<uint8_t> got(image->Data->Bits, image->Data->Bits + pixels.size());
         EXPECT_EQ(got, expected) << k.Name << " at " << SimdLevelName(level) << ", " << c.what;
       }
     }

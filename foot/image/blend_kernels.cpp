@@ -1,146 +1,133 @@
 #include "foot/image/blend_kernels.h"
 
+#include <cstring>
+
+#include "foot/image/blend_kernel_list_p.h"
 #include "foot/image/blend_kernels_p.h"
 
 namespace foot {
 
+namespace blend {
+
+void CopyArea(const TBlendContext& c, uint8_t op) {
+  if (c.Width < 1 || c.Height < 1) return;
+  if (c.SrcGap == 0 && c.DstGap == 0) {
+    std::memmove(c.Dst, c.Src,
+                 static_cast<std::size_t>(c.Width) * 4 * static_cast<std::size_t>(c.Height));
+    return;
+  }
+  CopyRows(c, op);
+}
+
+}  // namespace blend
+
 namespace {
 
-using blend::AlphaPixel;
-using blend::CopyPixel;
+using blend::KernelList;
 using blend::Mode;
-using blend::OpaquePixel;
-using blend::OverPixel;
-using blend::RunKernel;
-using Id = BlendKernelId;
-using Fam = KernelFamily;
-using Var = KernelVariant;
+using blend::Rule;
 
-// One row per kernel: the mode, family and variant that select it, and its reference.
-constexpr std::array<BlendKernelInfo, BlendKernelCount> kRows = {{
-    {Id::CopyAll, "CopyAll", dmCopy, Fam::All, Var::Any, &blend::CopyRows},
-    {Id::CopyColor, "CopyColor", dmCopy, Fam::Color, Var::Any,
-     &RunKernel<CopyPixel<Mode::Copy, Fam::Color>>},
-    {Id::CopyAlpha, "CopyAlpha", dmCopy, Fam::Alpha, Var::Any,
-     &RunKernel<CopyPixel<Mode::Copy, Fam::Alpha>>},
-    {Id::KeyedAll, "KeyedAll", dmKeyed, Fam::All, Var::Any,
-     &RunKernel<CopyPixel<Mode::Keyed, Fam::All>>},
-    {Id::KeyedColor, "KeyedColor", dmKeyed, Fam::Color, Var::Any,
-     &RunKernel<CopyPixel<Mode::Keyed, Fam::Color>>},
-    {Id::KeyedAlpha, "KeyedAlpha", dmKeyed, Fam::Alpha, Var::Any,
-     &RunKernel<CopyPixel<Mode::Keyed, Fam::Alpha>>},
-    {Id::FadeAllOpaque, "FadeAllOpaque", dmFade, Fam::All, Var::OpaqueDest,
-     &RunKernel<OpaquePixel<Mode::Fade, Fam::All>>},
-    {Id::FadeColorOpaque, "FadeColorOpaque", dmFade, Fam::Color, Var::OpaqueDest,
-     &RunKernel<OpaquePixel<Mode::Fade, Fam::Color>>},
-    {Id::FadeAllOver, "FadeAllOver", dmFade, Fam::All, Var::Over,
-     &RunKernel<OverPixel<Mode::Fade, Fam::All>>},
-    {Id::FadeColorOver, "FadeColorOver", dmFade, Fam::Color, Var::Over,
-     &RunKernel<OverPixel<Mode::Fade, Fam::Color>>},
-    {Id::FadeAlpha, "FadeAlpha", dmFade, Fam::Alpha, Var::Any, &RunKernel<AlphaPixel<Mode::Fade>>},
-    {Id::KeyedFadeAllOpaque, "KeyedFadeAllOpaque", dmKeyedFade, Fam::All, Var::OpaqueDest,
-     &RunKernel<OpaquePixel<Mode::KeyedFade, Fam::All>>},
-    {Id::KeyedFadeColorOpaque, "KeyedFadeColorOpaque", dmKeyedFade, Fam::Color, Var::OpaqueDest,
-     &RunKernel<OpaquePixel<Mode::KeyedFade, Fam::Color>>},
-    {Id::KeyedFadeAllOver, "KeyedFadeAllOver", dmKeyedFade, Fam::All, Var::Over,
-     &RunKernel<OverPixel<Mode::KeyedFade, Fam::All>>},
-    {Id::KeyedFadeColorOver, "KeyedFadeColorOver", dmKeyedFade, Fam::Color, Var::Over,
-     &RunKernel<OverPixel<Mode::KeyedFade, Fam::Color>>},
-    {Id::KeyedFadeAlpha, "KeyedFadeAlpha", dmKeyedFade, Fam::Alpha, Var::Any,
-     &RunKernel<AlphaPixel<Mode::KeyedFade>>},
-    {Id::BlendAllOpaque, "BlendAllOpaque", dmBlend, Fam::All, Var::OpaqueDest,
-     &RunKernel<OpaquePixel<Mode::Blend, Fam::All>>},
-    {Id::BlendColorOpaque, "BlendColorOpaque", dmBlend, Fam::Color, Var::OpaqueDest,
-     &RunKernel<OpaquePixel<Mode::Blend, Fam::Color>>},
-    {Id::BlendAllOver, "BlendAllOver", dmBlend, Fam::All, Var::Over,
-     &RunKernel<OverPixel<Mode::Blend, Fam::All>>},
-    {Id::BlendColorOver, "BlendColorOver", dmBlend, Fam::Color, Var::Over,
-     &RunKernel<OverPixel<Mode::Blend, Fam::Color>>},
-    {Id::BlendAlpha, "BlendAlpha", dmBlend, Fam::Alpha, Var::Any,
-     &RunKernel<AlphaPixel<Mode::Blend>>},
-    {Id::BlendFadeAllOpaque, "BlendFadeAllOpaque", dmBlendFade, Fam::All, Var::OpaqueDest,
-     &RunKernel<OpaquePixel<Mode::BlendFade, Fam::All>>},
-    {Id::BlendFadeColorOpaque, "BlendFadeColorOpaque", dmBlendFade, Fam::Color, Var::OpaqueDest,
-     &RunKernel<OpaquePixel<Mode::BlendFade, Fam::Color>>},
-    {Id::BlendFadeAllOver, "BlendFadeAllOver", dmBlendFade, Fam::All, Var::Over,
-     &RunKernel<OverPixel<Mode::BlendFade, Fam::All>>},
-    {Id::BlendFadeColorOver, "BlendFadeColorOver", dmBlendFade, Fam::Color, Var::Over,
-     &RunKernel<OverPixel<Mode::BlendFade, Fam::Color>>},
-    {Id::BlendFadeAlpha, "BlendFadeAlpha", dmBlendFade, Fam::Alpha, Var::Any,
-     &RunKernel<AlphaPixel<Mode::BlendFade>>},
-}};
-
-constexpr bool RowsInIdOrder() {
-  for (std::size_t i = 0; i < kRows.size(); ++i) {
-    if (static_cast<std::size_t>(kRows[i].Id) != i) return false;
+// The reference kernel of each rule.
+struct ReferenceKernels {
+  template <Rule R, Mode M, KernelFamily F>
+  static constexpr TBlendKernel Kernel() {
+    if constexpr (R == Rule::MoveBytes) {
+      return &blend::CopyRows;
+    } else if constexpr (R == Rule::Copy) {
+      return &blend::RunKernel<blend::CopyPixel<M, F>>;
+    } else if constexpr (R == Rule::Opaque) {
+      return &blend::RunKernel<blend::OpaquePixel<M, F>>;
+    } else if constexpr (R == Rule::Over) {
+      return &blend::RunKernel<blend::OverPixel<M, F>>;
+    } else {
+      return &blend::RunKernel<blend::AlphaPixel<M>>;
+    }
   }
-  return true;
+};
+
+constexpr std::array<TBlendKernel, BlendKernelCount> kReference =
+    blend::MakeKernelTable<ReferenceKernels>();
+
+constexpr std::array<BlendKernelInfo, BlendKernelCount> MakeInfos() {
+  std::array<BlendKernelInfo, BlendKernelCount> infos{};
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    const blend::KernelRow& k = KernelList[i];
+    infos[i] = {k.Id, k.Name, k.DrawMode, k.Family, k.Variant, kReference[i]};
+  }
+  return infos;
 }
-static_assert(RowsInIdOrder(), "kernel rows must follow BlendKernelId");
 
-// Selection columns: all / colour with the opaque-destination bit clear or set, alpha.
-constexpr std::size_t kAllOver = 0;
-constexpr std::size_t kAllOpaque = 1;
-constexpr std::size_t kColorOver = 2;
-constexpr std::size_t kColorOpaque = 3;
-constexpr std::size_t kAlphaColumn = 4;
-constexpr std::size_t kColumns = 5;
+// The selection table: by draw mode (bits 0-3 of the resolved word), then by its channels
+// and opaque-destination bit (bits 4-6). Each kernel fills the cells of its family's
+// channels under the opaque bits of its variant. No family has channels $30, so their
+// cells stay empty: that is where a draw with channels $30 is refused.
+constexpr std::size_t kCells = (ChannelMask | dfOpaqueDest) / 16 + 1;
 constexpr int8_t kNoKernel = -1;
+using SelectionTable = std::array<std::array<int8_t, kCells>, DrawModeMask + 1>;
 
-using SelectionTable = std::array<std::array<int8_t, kColumns>, 16>;
+constexpr std::size_t CellOf(uint32_t mode) {
+  return (mode & (ChannelMask | dfOpaqueDest)) / 16;
+}
 
-// The selection table, indexed by draw mode and column, made from the kernel rows.
+constexpr uint32_t ChannelsOf(KernelFamily family) {
+  switch (family) {
+    case KernelFamily::Color:
+      return dcColor;
+    case KernelFamily::Alpha:
+      return dcAlpha;
+    case KernelFamily::All:
+      break;
+  }
+  return dcAll;
+}
+
+// Calls Claim(draw mode, cell, row) for every cell a row selects.
+template <class Claim>
+constexpr void ForEachCell(Claim claim) {
+  for (const blend::KernelRow& k : KernelList) {
+    const uint32_t channels = ChannelsOf(k.Family);
+    if (k.Variant != KernelVariant::OpaqueDest) claim(k.DrawMode, CellOf(channels), k);
+    if (k.Variant != KernelVariant::Over) claim(k.DrawMode, CellOf(channels | dfOpaqueDest), k);
+  }
+}
+
 constexpr SelectionTable MakeSelectionTable() {
   SelectionTable table{};
   for (auto& row : table)
     row.fill(kNoKernel);
-  for (const BlendKernelInfo& k : kRows) {
-    auto& row = table[k.Mode];
-    const auto id = static_cast<int8_t>(k.Id);
-    if (k.Family == Fam::Alpha) {
-      row[kAlphaColumn] = id;
-      continue;
-    }
-    const std::size_t over = k.Family == Fam::All ? kAllOver : kColorOver;
-    const std::size_t opaque = k.Family == Fam::All ? kAllOpaque : kColorOpaque;
-    if (k.Variant != Var::OpaqueDest) row[over] = id;
-    if (k.Variant != Var::Over) row[opaque] = id;
-  }
+  ForEachCell([&](uint32_t m, std::size_t cell, const blend::KernelRow& k) {
+    table[m][cell] = static_cast<int8_t>(k.Id);
+  });
   return table;
 }
-constexpr SelectionTable kSelection = MakeSelectionTable();
 
-constexpr std::array<TBlendKernel, BlendKernelCount> ReferenceTable() {
-  std::array<TBlendKernel, BlendKernelCount> table{};
-  for (std::size_t i = 0; i < kRows.size(); ++i)
-    table[i] = kRows[i].Reference;
-  return table;
+// Every draw mode of a kernel has one kernel for each of the three channel fields under
+// both opaque bits, and no cell is claimed twice.
+constexpr bool SelectionIsComplete() {
+  std::array<std::array<int, kCells>, DrawModeMask + 1> claims{};
+  ForEachCell([&](uint32_t m, std::size_t cell, const blend::KernelRow&) { ++claims[m][cell]; });
+  for (uint32_t m = 0; m <= DrawModeMask; ++m) {
+    for (std::size_t cell = 0; cell < kCells; ++cell) {
+      const bool refused = ((cell * 16) & ChannelMask) == ChannelMask;
+      const int want = blend::IsKernelMode(m) && !refused ? 1 : 0;
+      if (claims[m][cell] != want) return false;
+    }
+  }
+  return true;
 }
+static_assert(SelectionIsComplete(), "each mode, channel field and opaque bit needs one kernel");
+
+constexpr SelectionTable kSelection = MakeSelectionTable();
 
 }  // namespace
 
-const std::array<BlendKernelInfo, BlendKernelCount> BlendKernelInfos = kRows;
+const std::array<BlendKernelInfo, BlendKernelCount> BlendKernelInfos = MakeInfos();
 
-std::array<TBlendKernel, BlendKernelCount> BlendKernels = ReferenceTable();
+std::array<TBlendKernel, BlendKernelCount> BlendKernels = kReference;
 
 bool LookupKernel(uint32_t m, uint32_t mode, BlendKernelId& id) {
   if (m >= kSelection.size()) return false;
-  std::size_t column = kAlphaColumn;
-  const bool opaque = (mode & dfOpaqueDest) != 0;
-  switch (mode & ChannelMask) {
-    case dcAll:
-      column = opaque ? kAllOpaque : kAllOver;
-      break;
-    case dcColor:
-      column = opaque ? kColorOpaque : kColorOver;
-      break;
-    case dcAlpha:
-      column = kAlphaColumn;
-      break;
-    default:
-      return false;
-  }
-  const int8_t entry = kSelection[m][column];
+  const int8_t entry = kSelection[m][CellOf(mode)];
   if (entry == kNoKernel) return false;
   id = static_cast<BlendKernelId>(entry);
   return true;

@@ -1,10 +1,12 @@
 // The 26 blend kernels: their table, the scalar reference implementations, and the
 // selection of a kernel by draw mode, channels and the opaque-destination flag.
 //
-// BlendKernels starts out holding the reference kernels; a faster implementation may
-// overwrite entries once, at library start, and is checked against the Reference of
-// each row. Kernels of the modes weighted by the opacity byte (9, 11, 15) take opacity 1
-// to 254: the draws refuse 0 and run those modes as 1, 3, 7 at 255.
+// BlendKernels starts out holding the reference kernels; at library start the dispatch
+// (kernel_dispatch.h) overwrites it with the kernels of the best instruction set, each
+// checked against the Reference of its row. Those kernels assume that the source and
+// destination areas share no bytes: a draw whose images' pixel blocks overlap takes the
+// Reference of the row instead. Kernels of the modes weighted by the opacity byte (9, 11,
+// 15) take opacity 1 to 254: the draws refuse 0 and run those modes as 1, 3, 7 at 255.
 #pragma once
 
 #include <array>
@@ -63,8 +65,8 @@ struct BlendKernelInfo {
 // One row per kernel, indexed by BlendKernelId.
 extern const std::array<BlendKernelInfo, BlendKernelCount> BlendKernelInfos;
 
-// The kernels the draws use, indexed by BlendKernelId; the reference kernels unless a
-// faster implementation has replaced an entry.
+// The kernels the draws use, indexed by BlendKernelId: the reference kernels, or the
+// kernels of the instruction set the dispatch installed.
 extern std::array<TBlendKernel, BlendKernelCount> BlendKernels;
 
 inline const BlendKernelInfo& KernelInfo(BlendKernelId id) {
@@ -72,7 +74,7 @@ inline const BlendKernelInfo& KernelInfo(BlendKernelId id) {
 }
 
 // The kernel for draw mode M under the channels and opaque-destination bit of the
-// resolved word Mode; false when that combination has no kernel.
+// resolved word Mode; false when that combination has no kernel (channels $30 never do).
 bool LookupKernel(uint32_t m, uint32_t mode, BlendKernelId& id);
 
 }  // namespace foot

@@ -1,6 +1,7 @@
 // The vector kernel sets, one per instruction set, as the kernel dispatch installs them
-// and the exactness tests compare them. Each set is made in its own file, compiled with
-// that instruction set's flags; a set is null where the build has no such file.
+// and the exactness tests compare them. Each set is made from the kernel list in its own
+// file, compiled with that instruction set's flags; a set is null where the build has no
+// such file.
 #pragma once
 
 #include <array>
@@ -12,8 +13,7 @@
 namespace foot {
 
 struct FastKernelSet {
-  // Indexed by BlendKernelId; null where the set has no faster kernel (CopyAll: the
-  // dispatch's own block copy).
+  // Indexed by BlendKernelId, every entry set; for areas that share no bytes.
   std::array<TBlendKernel, BlendKernelCount> Kernels;
   // floor(X / Divisor) per lane with the kernels' divider, for n lanes (a multiple of
   // 16); Divisor is 1..255.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foot/image/blend_kernel_list_p.h"
 #include "foot/image/blend_kernels.h"
 #include "foot/image/draw_mode.h"
 #include "foot/image/mul_table.h"
@@ -49,8 +50,6 @@ inline uint32_t SourceAlpha(uint32_t w, uint32_t dA) {
 inline uint32_t EffectiveAlpha(uint32_t op, uint32_t sA) {
   return ScaledProduct(op, sA);
 }
-
-enum class Mode : uint8_t { Copy, Keyed, Fade, KeyedFade, Blend, BlendFade };
 
 // Keyed modes leave a pixel with sA = 0 alone, before any other test.
 template <Mode M>
@@ -184,7 +183,8 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
   }
 }
 
-// CopyAll moves each row as one block (memmove: an image drawn onto itself may overlap).
+// The reference CopyAll moves each row as one block (memmove: an image drawn onto itself
+// may overlap, and row after row is then the defined order).
 inline void CopyRows(const TBlendContext& c, uint8_t /*op*/) {
   if (c.Width < 1 || c.Height < 1) return;
   const std::ptrdiff_t row_bytes = std::ptrdiff_t{c.Width} * 4;
@@ -194,5 +194,10 @@ inline void CopyRows(const TBlendContext& c, uint8_t /*op*/) {
     std::memmove(c.Dst + y * dst_line, c.Src + y * src_line, static_cast<std::size_t>(row_bytes));
   }
 }
+
+// CopyAll at the vector levels, for areas that share no bytes: an area of whole rows in
+// both images (both gaps 0) is one block, moved at once; any other area row by row.
+// Built without any instruction set's flags, so every level's table points at it.
+void CopyArea(const TBlendContext& c, uint8_t op);
 
 }  // namespace foot::blend

@@ -1,6 +1,9 @@
-// The draw operations: the source is this image, the destination the first argument.
+// The draw operations (the source is this image, the destination the first argument) and
+// the choice of the kernel each draw runs.
 #include <cstddef>
+#include <cstdint>
 
+#include "foot/image/blend_kernels.h"
 #include "foot/image/draw_clip.h"
 #include "foot/image/foot_object.h"
 
@@ -30,7 +33,32 @@ void FillContext(TBlendContext& c, const TFoot& source, const TFoot& dest, const
   c.DstGap = Narrow(int64_t{dest.Data->LineSize} - 4 * width);
 }
 
+// True when the two pixel blocks share bytes, as an image drawn onto itself does.
+bool BlocksShareBytes(const TFootData& a, const TFootData& b) {
+  if (a.Bits == nullptr || b.Bits == nullptr) return false;
+  const auto a_first = reinterpret_cast<std::uintptr_t>(a.Bits);
+  const auto b_first = reinterpret_cast<std::uintptr_t>(b.Bits);
+  return a_first < b_first + static_cast<std::uintptr_t>(b.ByteSize) &&
+         b_first < a_first + static_cast<std::uintptr_t>(a.ByteSize);
+}
+
 }  // namespace
+
+bool TFoot::SelectKernel(TBlendKernel& kernel, const TFoot& dest, uint8_t opacity,
+                         uint32_t& mode) const {
+  uint32_t m = mode & DrawModeMask;
+  if (m == dmDefault) m = static_cast<uint32_t>(DefaultDrawMode);
+  m = SimplifyDrawMode(m, opacity);
+  mode = ResolvedDrawMode(mode, m);
+  BlendKernelId id{};
+  if (!LookupKernel(m, mode, id)) return false;
+  // The installed kernels assume areas that share no bytes; the reference reads each
+  // pixel before it writes it, row after row, and its result is the one defined when
+  // the areas overlap.
+  kernel = BlocksShareBytes(*Data, *dest.Data) ? KernelInfo(id).Reference
+                                               : BlendKernels[static_cast<std::size_t>(id)];
+  return opacity != 0;
+}
 
 void TFoot::Draw(TFoot* dest, uint8_t opacity, uint32_t mode, bool skip_unique) {
   if (dest == nullptr) return;
@@ -53,7 +81,7 @@ void TFoot::DrawInRect(TFoot* dest, TRect r, uint8_t opacity, uint32_t mode, boo
 void TFoot::DrawArea(TFoot* dest, TRect dst_rect, uint8_t opacity, uint32_t mode) const {
   TRect src_rect = MakeRect(0, 0, Data->Width, Data->Height);
   TBlendKernel kernel = nullptr;
-  if (!SelectKernel(kernel, opacity, mode)) return;
+  if (!SelectKernel(kernel, *dest, opacity, mode)) return;
   if (DrawTiled(kernel, dest, dst_rect, src_rect, opacity, mode)) return;
   TBlendContext context;
   if (ClipDraw(context, dest, dst_rect, src_rect)) kernel(context, opacity);

@@ -95,9 +95,10 @@ class TFoot : public TObject {
 
  protected:
   // The steps of a draw. SelectKernel resolves Mode in place (mode 0 to DefaultDrawMode,
-  // opacity 255 clearing dmOpacity) and picks the kernel; false means nothing is drawn,
-  // and with opacity 0 a valid mode still sets Kernel.
-  bool SelectKernel(TBlendKernel& kernel, uint8_t opacity, uint32_t& mode) const;
+  // opacity 255 clearing dmOpacity) and picks the kernel for a draw onto Dest: the
+  // installed one, or the reference when the two images' pixel blocks share bytes. False
+  // means nothing is drawn, and with opacity 0 a valid mode still sets Kernel.
+  bool SelectKernel(TBlendKernel& kernel, const TFoot& dest, uint8_t opacity, uint32_t& mode) const;
   // The tiled path, on its own copies of the rectangles; true when the draw is done.
   bool DrawTiled(TBlendKernel kernel, TFoot* dest, TRect dst_rect, TRect src_rect, uint8_t opacity,
                  uint32_t mode) const;

@@ -2,122 +2,90 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "foot/image/blend_kernels.h"
 #include "foot/image/blend_kernels_fast.h"
-#include "foot/image/blend_kernels_p.h"
+
+// Whether the processor has an instruction-set feature, named as the compiler's builtin
+// names it; false where there is no such builtin.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FOOT_CPU_HAS(feature) (__builtin_cpu_supports(feature) != 0)
+#else
+#define FOOT_CPU_HAS(feature) false
+#endif
 
 namespace foot {
 
 namespace {
 
-SimdLevel level_cap = SimdLevel::Avx2;
+// One row per level, lowest first: its name, whether the processor runs it, and its
+// kernel set (none for the reference; null where the build has no file for the set).
+// The processor is asked first, since a set's file is built for its instruction set. A
+// new level is its set's file, its name in SimdLevel and one row here.
+struct LevelRow {
+  SimdLevel Level;
+  const char* Name;
+  bool (*Runs)();
+  const FastKernelSet* (*Set)();
+};
+
+constexpr std::array kLevels = {
+    LevelRow{SimdLevel::Scalar, "scalar", [] { return true; }, nullptr},
+    LevelRow{SimdLevel::Sse2, "sse2", [] { return true; }, &Sse2KernelSet},  // every x86-64
+    LevelRow{SimdLevel::Avx2, "avx2", [] { return FOOT_CPU_HAS("avx2"); }, &Avx2KernelSet},
+};
+
+constexpr bool LevelsInOrder() {
+  for (std::size_t i = 0; i < kLevels.size(); ++i) {
+    if (static_cast<std::size_t>(kLevels[i].Level) != i) return false;
+  }
+  return true;
+}
+static_assert(LevelsInOrder(), "one level row per SimdLevel, in its order");
+
+constexpr SimdLevel kBestLevel = kLevels.back().Level;
+
+SimdLevel level_cap = kBestLevel;
 bool reference_forced = false;
 SimdLevel active_level = SimdLevel::Scalar;
 
-bool ProcessorHas(SimdLevel level) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (level == SimdLevel::Sse2) return Sse2KernelSet() != nullptr;
-  if (level == SimdLevel::Avx2) {
-    // The processor first: the set's file is built for AVX2.
-    return __builtin_cpu_supports("avx2") != 0 && Avx2KernelSet() != nullptr;
-  }
-#endif
-  return level == SimdLevel::Scalar;
+// The set of a level above the reference that this build has and the processor runs.
+const FastKernelSet* UsableSet(const LevelRow& row) {
+  if (row.Set == nullptr || !row.Runs()) return nullptr;
+  return row.Set();
 }
 
-const FastKernelSet* SetOf(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::Sse2:
-      return Sse2KernelSet();
-    case SimdLevel::Avx2:
-      return Avx2KernelSet();
-    case SimdLevel::Scalar:
-      break;
-  }
-  return nullptr;
-}
-
-// True when the areas share bytes other than pixel for pixel: the reference then reads
-// pixels it has already written, and only the reference gives its result.
-bool AreasOverlap(const TBlendContext& c) {
-  const std::ptrdiff_t row_bytes = std::ptrdiff_t{c.Width} * 4;
-  const auto src = reinterpret_cast<std::uintptr_t>(c.Src);
-  const auto dst = reinterpret_cast<std::uintptr_t>(c.Dst);
-  if (src == dst && c.SrcGap == c.DstGap) return false;
-  const auto src_end =
-      src + static_cast<std::uintptr_t>((c.Height - 1) * (row_bytes + c.SrcGap) + row_bytes);
-  const auto dst_end =
-      dst + static_cast<std::uintptr_t>((c.Height - 1) * (row_bytes + c.DstGap) + row_bytes);
-  return src < dst_end && dst < src_end;
-}
-
-// The kernels installed for the level in force, filled in by Install.
-std::array<TBlendKernel, BlendKernelCount> fast_kernels{};
-
-// The entry each draw calls: the installed vector kernel, or the reference where the
-// areas overlap.
-template <std::size_t I>
-void Guarded(const TBlendContext& c, uint8_t op) {
-  if (c.Width < 1 || c.Height < 1) return;
-  if (AreasOverlap(c)) {
-    BlendKernelInfos[I].Reference(c, op);
-  } else {
-    fast_kernels[I](c, op);
-  }
-}
-
-template <std::size_t... I>
-constexpr std::array<TBlendKernel, BlendKernelCount> MakeGuarded(std::index_sequence<I...>) {
-  return {&Guarded<I>...};
-}
-constexpr std::array<TBlendKernel, BlendKernelCount> kGuarded =
-    MakeGuarded(std::make_index_sequence<BlendKernelCount>());
-
-// CopyAll for every level: an area of whole rows in both images is one block.
-void CopyAllBlock(const TBlendContext& c, uint8_t op) {
-  if (c.SrcGap == 0 && c.DstGap == 0) {
-    std::memmove(c.Dst, c.Src,
-                 static_cast<std::size_t>(c.Width) * 4 * static_cast<std::size_t>(c.Height));
-    return;
-  }
-  blend::CopyRows(c, op);
-}
-
+// Writes the kernels of the best usable level up to the cap over the reference table, or
+// the reference kernels back while they are forced.
 void Install() {
-  SimdLevel level = reference_forced ? SimdLevel::Scalar : SupportedSimdLevel();
-  if (level_cap < level) level = level_cap;
-  const FastKernelSet* set = SetOf(level);
-  for (std::size_t i = 0; i < BlendKernelCount; ++i) {
-    const TBlendKernel fast = set == nullptr ? nullptr : i == 0 ? &CopyAllBlock : set->Kernels[i];
-    fast_kernels[i] = fast;
-    BlendKernels[i] = fast == nullptr ? BlendKernelInfos[i].Reference : kGuarded[i];
+  const FastKernelSet* set = nullptr;
+  active_level = SimdLevel::Scalar;
+  for (const LevelRow& row : kLevels) {
+    if (reference_forced || level_cap < row.Level) break;
+    if (const FastKernelSet* usable = UsableSet(row)) {
+      set = usable;
+      active_level = row.Level;
+    }
   }
-  active_level = set == nullptr ? SimdLevel::Scalar : level;
+  for (std::size_t i = 0; i < BlendKernelCount; ++i)
+    BlendKernels[i] = set == nullptr ? BlendKernelInfos[i].Reference : set->Kernels[i];
 }
 
 }  // namespace
 
 const char* SimdLevelName(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::Sse2:
-      return "sse2";
-    case SimdLevel::Avx2:
-      return "avx2";
-    case SimdLevel::Scalar:
-      break;
+  for (const LevelRow& row : kLevels) {
+    if (row.Level == level) return row.Name;
   }
-  return "scalar";
+  return kLevels.front().Name;
 }
 
 bool ParseSimdLevel(std::string_view name, SimdLevel& level) {
-  for (const SimdLevel l : {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2}) {
-    if (name == SimdLevelName(l)) {
-      level = l;
+  for (const LevelRow& row : kLevels) {
+    if (name == row.Name) {
+      level = row.Level;
       return true;
     }
   }
@@ -125,9 +93,11 @@ bool ParseSimdLevel(std::string_view name, SimdLevel& level) {
 }
 
 SimdLevel SupportedSimdLevel() {
-  if (ProcessorHas(SimdLevel::Avx2)) return SimdLevel::Avx2;
-  if (ProcessorHas(SimdLevel::Sse2)) return SimdLevel::Sse2;
-  return SimdLevel::Scalar;
+  SimdLevel best = SimdLevel::Scalar;
+  for (const LevelRow& row : kLevels) {
+    if (UsableSet(row) != nullptr) best = row.Level;
+  }
+  return best;
 }
 
 SimdLevel ActiveSimdLevel() {
@@ -148,8 +118,8 @@ void InstallFastKernels() {
   const char* forced = std::getenv("FOOT_REFERENCE_KERNELS");
   reference_forced = forced != nullptr && std::strcmp(forced, "1") == 0;
   const char* cap = std::getenv("FOOT_SIMD_LEVEL");
-  SimdLevel level = SimdLevel::Avx2;
-  if (cap == nullptr || !ParseSimdLevel(cap, level)) level = SimdLevel::Avx2;
+  SimdLevel level = kBestLevel;
+  if (cap == nullptr || !ParseSimdLevel(cap, level)) level = kBestLevel;
   level_cap = level;
   Install();
 }

@@ -1,7 +1,7 @@
 // Which implementation of the blend kernels the draws use. BlendKernels starts as the
-// scalar reference; InitFoot installs the fastest set the processor runs (SSE2 on every
-// x86-64, AVX2 where present), and these switches move between them so that every set
-// can be compared with the reference on one machine.
+// scalar reference; InitFoot writes over it the fastest set the processor runs (SSE2 on
+// every x86-64, AVX2 where present), and these switches move between them so that every
+// set can be compared with the reference on one machine.
 //
 // Environment, read once by InitFoot:
 //   FOOT_REFERENCE_KERNELS=1              keep the reference kernels
