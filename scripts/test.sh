@@ -42,7 +42,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build sanitize -DCMAKE_BUILD_TYPE=Debug -DFOOT_SANITIZE=address,undefined -DFOOT_BUILD_APP=ON
 run_tests sanitize
 
-echo "== fuzz: file readers and mask import (FUZZ_SECONDS=${FUZZ_SECONDS:-60} each)"
+echo "== fuzz: every target of fuzz/targets.txt (FUZZ_SECONDS=${FUZZ_SECONDS:-60} each)"
 bash scripts/fuzz.sh
 
 # The lock, registry and guarded-list suites again under ThreadSanitizer. TSan needs a
