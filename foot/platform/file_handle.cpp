@@ -19,13 +19,6 @@ namespace {
 
 std::atomic<int64_t> lock_wait_ms{5000};
 
-int CloseKeepingErrno(int fd) {
-  const int saved = errno;
-  const int result = ::close(fd);
-  errno = saved;
-  return result;
-}
-
 // Takes the lock, waiting up to FileLockWait for another handle to let the file go.
 bool TakeLock(int fd, int lock) {
   const auto deadline = std::chrono::steady_clock::now() + FileLockWait();
@@ -53,6 +46,13 @@ int DescriptorOfHandle(FileHandle handle) {
   // A handle is the descriptor plus 1, so that 0 is never valid.
   if (handle == 0 || handle == INVALID_HANDLE_VALUE || handle > INT_MAX) return -1;
   return static_cast<int>(handle - 1);
+}
+
+int CloseKeepingErrno(int fd) {
+  const int saved = errno;
+  const int result = ::close(fd);
+  errno = saved;
+  return result;
 }
 
 FileHandle HandleOfDescriptor(int fd) {

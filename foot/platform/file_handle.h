@@ -41,6 +41,10 @@ inline constexpr uint32_t FILE_END = 2;
 FileHandle HandleOfDescriptor(int fd);
 int DescriptorOfHandle(FileHandle handle);
 
+// Closes a descriptor on a failure's way out, leaving errno (the failure's reason) as it
+// was.
+int CloseKeepingErrno(int fd);
+
 // Whether two file names name the same file as far as their spelling tells: on this host
 // names are case-sensitive, so only the same bytes do.
 bool FileNamesEqual(const std::string& a, const std::string& b);

@@ -39,13 +39,6 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-int CloseKeepingErrno(int fd) {
-  const int saved = errno;
-  const int result = ::close(fd);
-  errno = saved;
-  return result;
-}
-
 // Flushes a folder's entries to disk. File systems that cannot flush a folder (EINVAL)
 // have nothing to flush.
 bool FlushFolder(const std::string& folder) {
