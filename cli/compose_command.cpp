@@ -7,7 +7,7 @@
 
 #include "batch_runner.h"
 #include "cli_error.h"
-#include "foot/image/alpha_import.h"
+#include "foot/image/codec/alpha_import.h"
 #include "foot/tool/output_job.h"
 #include "image_io.h"
 #include "pixel_edits.h"

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "cli_error.h"
-#include "foot/image/bmp_format.h"
-#include "foot/image/foot_header.h"
+#include "foot/image/codec/bmp_header.h"
+#include "foot/image/codec/foot_header.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/file_stream.h"
 #include "image_io.h"

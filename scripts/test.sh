@@ -26,6 +26,8 @@ run_tests() {  # run_tests NAME CTEST-ARGS...
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 echo "the sources follow .clang-format"
+python3 scripts/check_includes.py
+echo "includes point down the layers; private headers stay in the library and its tests"
 
 build plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOOT_BUILD_APP=ON
 run_tests plain
@@ -72,6 +74,14 @@ cmake -S consumer -B build/consumer -G Ninja -DCMAKE_PREFIX_PATH="$root/build/in
 cmake --build build/consumer
 ./build/consumer/foot_demo > /dev/null
 echo "consumer built against the installed package and ran"
+private=$(find build/install/include -name '*_p.h')
+[ -z "$private" ] || { echo "private headers installed: $private"; exit 1; }
+echo "no private header installed"
+rm -rf build/consumer-subproject
+cmake -S consumer -B build/consumer-subproject -G Ninja -DFOOT_SOURCE_DIR="$root" > /dev/null
+cmake --build build/consumer-subproject > /dev/null
+./build/consumer-subproject/foot_demo > /dev/null
+echo "consumer built with libfoot as a subproject (the library alone) and ran"
 
 echo "== benchmarks and examples build, a short run at the small size"
 build bench -DCMAKE_BUILD_TYPE=Release -DFOOT_BUILD_TESTS=OFF -DFOOT_BUILD_BENCH=ON \

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "bitmap_builder.h"
-#include "foot/image/alpha_import.h"
+#include "foot/image/codec/alpha_import.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/exception.h"
 #include "image_file_fixture.h"

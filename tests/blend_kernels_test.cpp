@@ -1,7 +1,7 @@
 // The reference blend kernels: worked numbers, the integer pieces checked over their
 // whole domain, and every kernel against a plain-arithmetic model of its rule over all
 // byte values, with the properties each family must keep.
-#include "foot/image/blend_kernels.h"
+#include "foot/image/blend/blend_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foot/image/blend_kernels_p.h"
-#include "foot/image/draw_mode.h"
+#include "foot/image/blend/blend_kernels_p.h"
+#include "foot/image/blend/draw_mode.h"
 
 namespace foot {
 namespace {

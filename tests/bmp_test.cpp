@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "bitmap_builder.h"
-#include "foot/image/bmp_format.h"
-#include "foot/image/bmp_reader.h"
+#include "foot/image/codec/bmp_format_p.h"
+#include "foot/image/codec/expand_24_to_32.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/exception.h"
 #include "foot/support/file_stream.h"

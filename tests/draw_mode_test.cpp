@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "draw_support.h"
-#include "foot/image/blend_kernels.h"
-#include "foot/image/draw_mode.h"
+#include "foot/image/blend/blend_kernels.h"
+#include "foot/image/blend/draw_mode.h"
 
 namespace foot {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foot/image/blend_kernels.h"
+#include "foot/image/blend/blend_kernels.h"
 #include "foot/image/foot_object.h"
 
 namespace foot::test {

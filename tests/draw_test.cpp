@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "draw_support.h"
-#include "foot/image/draw_mode.h"
+#include "foot/image/blend/draw_mode.h"
 #include "foot/image/foot_manager.h"
 
 namespace foot {

@@ -5,9 +5,9 @@
 #include <new>
 #include <thread>
 
+#include "foot/image/blend/mul_table.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/library_init.h"
-#include "foot/image/mul_table.h"
 #include "foot/platform/memory.h"
 #include "foot/platform/thread_id.h"
 #include "foot/support/exception.h"

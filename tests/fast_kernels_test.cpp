@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "draw_support.h"
-#include "foot/image/blend_kernels.h"
-#include "foot/image/blend_kernels_fast.h"
-#include "foot/image/kernel_dispatch.h"
+#include "foot/image/blend/blend_kernels.h"
+#include "foot/image/blend/blend_kernels_fast_p.h"
+#include "foot/image/blend/kernel_dispatch.h"
 
 namespace foot {
 namespace {

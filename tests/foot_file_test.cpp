@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "bitmap_builder.h"
-#include "foot/image/foot_header.h"
+#include "foot/image/codec/foot_header.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/exception.h"
 #include "foot/support/file_stream.h"

@@ -5,9 +5,9 @@
 #include <new>
 #include <vector>
 
+#include "foot/image/blend/mul_table.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"
-#include "foot/image/mul_table.h"
 
 namespace foot {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "draw_support.h"
-#include "foot/image/blend_kernels.h"
+#include "foot/image/blend/blend_kernels.h"
 #include "foot/image/foot_class.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/frame_foot.h"

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foot/image/blend_kernels.h"
-#include "foot/image/draw_clip.h"
+#include "foot/image/blend/blend_kernels.h"
+#include "foot/image/draw_clip_p.h"
 #include "foot/image/foot_object.h"
 
 namespace foot {

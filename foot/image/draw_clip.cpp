@@ -1,4 +1,4 @@
-#include "foot/image/draw_clip.h"
+#include "foot/image/draw_clip_p.h"
 
 #include <algorithm>
 #include <limits>

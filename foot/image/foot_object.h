@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foot/image/draw_mode.h"
+#include "foot/image/blend/draw_mode.h"
 #include "foot/image/foot_data.h"
 #include "foot/image/geometry.h"
 #include "foot/platform/device_context.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foot/image/draw_mode.h"
+#include "foot/image/blend/draw_mode.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/geometry.h"
 #include "foot/support/exception.h"

@@ -1,8 +1,8 @@
 #include "foot/image/library_init.h"
 
+#include "foot/image/blend/kernel_dispatch.h"
+#include "foot/image/blend/mul_table.h"
 #include "foot/image/foot_manager.h"
-#include "foot/image/kernel_dispatch.h"
-#include "foot/image/mul_table.h"
 #include "foot/support/failure_report.h"
 #include "foot/support/log.h"
 

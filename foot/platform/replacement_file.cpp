@@ -10,7 +10,7 @@
 #include <chrono>
 #include <functional>
 
-#include "foot/platform/stop_signals.h"
+#include "foot/platform/stop_signals_p.h"
 
 namespace foot::platform {
 

@@ -2,7 +2,7 @@
 //
 // The temporary lives in the target's folder: unnamed (O_TMPFILE) where the file system
 // has it, so that not even SIGKILL leaves anything behind, else a hidden ".NAME.XXXXXX"
-// that a stop by signal removes (see stop_signals.h). Commit flushes the file to disk,
+// that a stop by signal removes (see stop_signals_p.h). Commit flushes the file to disk,
 // gives it the existing target's permissions (a new file gets 0666 less the umask), puts
 // it in place by rename and flushes the folder. Until the rename the target is exactly
 // as it was; on every failure the temporary is gone.

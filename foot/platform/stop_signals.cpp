@@ -1,4 +1,4 @@
-#include "foot/platform/stop_signals.h"
+#include "foot/platform/stop_signals_p.h"
 
 #include <unistd.h>
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "foot/image/alpha_import.h"
-#include "foot/image/draw_mode.h"
+#include "foot/image/blend/draw_mode.h"
+#include "foot/image/codec/alpha_import.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"
 #include "foot/image/geometry.h"

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foot/image/draw_mode.h"
+#include "foot/image/blend/draw_mode.h"
 
 namespace foot {
 

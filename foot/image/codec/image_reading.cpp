@@ -1,4 +1,4 @@
-#include "foot/image/image_reading.h"
+#include "foot/image/codec/image_reading_p.h"
 
 #include "foot/image/foot_manager.h"
 #include "foot/support/exception.h"

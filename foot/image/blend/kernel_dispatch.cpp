@@ -1,12 +1,12 @@
-#include "foot/image/kernel_dispatch.h"
+#include "foot/image/blend/kernel_dispatch.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "foot/image/blend_kernels.h"
-#include "foot/image/blend_kernels_fast.h"
+#include "foot/image/blend/blend_kernels.h"
+#include "foot/image/blend/blend_kernels_fast_p.h"
 
 // Whether the processor has an instruction-set feature, named as the compiler's builtin
 // names it; false where there is no such builtin.

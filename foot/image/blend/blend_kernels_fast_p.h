@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foot/image/blend_kernels.h"
+#include "foot/image/blend/blend_kernels.h"
 
 namespace foot {
 

@@ -1,12 +1,12 @@
 // The vector kernels for AVX2 (32-byte blocks, eight pixels). Built with -mavx2; run
 // only where the processor reports AVX2.
-#include "foot/image/blend_kernels_fast.h"
+#include "foot/image/blend/blend_kernels_fast_p.h"
 
 #if defined(__x86_64__) && defined(__AVX2__)
 
 #include <immintrin.h>
 
-#include "foot/image/blend_kernels_set_p.h"
+#include "foot/image/blend/blend_kernels_set_p.h"
 
 namespace foot {
 

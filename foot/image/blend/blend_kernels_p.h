@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foot/image/blend_kernel_list_p.h"
-#include "foot/image/blend_kernels.h"
-#include "foot/image/draw_mode.h"
-#include "foot/image/mul_table.h"
+#include "foot/image/blend/blend_kernel_list_p.h"
+#include "foot/image/blend/blend_kernels.h"
+#include "foot/image/blend/draw_mode.h"
+#include "foot/image/blend/mul_table.h"
 
 namespace foot::blend {
 

@@ -1,4 +1,4 @@
-#include "foot/image/mul_table.h"
+#include "foot/image/blend/mul_table.h"
 
 #include "foot/platform/memory.h"
 

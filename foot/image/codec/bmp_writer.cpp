@@ -1,5 +1,5 @@
-#include "foot/image/bmp_format.h"
-#include "foot/image/file_bytes.h"
+#include "foot/image/codec/bmp_format_p.h"
+#include "foot/image/codec/file_bytes_p.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/memory_routines.h"
 #include "foot/support/replace_file_stream.h"

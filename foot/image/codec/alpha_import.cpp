@@ -1,11 +1,11 @@
-#include "foot/image/alpha_import.h"
+#include "foot/image/codec/alpha_import.h"
 
 #include <algorithm>
 #include <new>
 
-#include "foot/image/bmp_format.h"
+#include "foot/image/codec/bmp_format_p.h"
+#include "foot/image/codec/image_reading_p.h"
 #include "foot/image/foot_object.h"
-#include "foot/image/image_reading.h"
 #include "foot/platform/memory_block.h"
 #include "foot/support/exception.h"
 

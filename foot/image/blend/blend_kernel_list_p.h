@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "foot/image/blend_kernels.h"
-#include "foot/image/draw_mode.h"
+#include "foot/image/blend/blend_kernels.h"
+#include "foot/image/blend/draw_mode.h"
 
 namespace foot::blend {
 

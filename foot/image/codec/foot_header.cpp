@@ -1,6 +1,6 @@
-#include "foot/image/foot_header.h"
+#include "foot/image/codec/foot_header.h"
 
-#include "foot/image/file_bytes.h"
+#include "foot/image/codec/file_bytes_p.h"
 
 namespace foot {
 

@@ -1,9 +1,9 @@
-#include "foot/image/blend_kernels.h"
+#include "foot/image/blend/blend_kernels.h"
 
 #include <cstring>
 
-#include "foot/image/blend_kernel_list_p.h"
-#include "foot/image/blend_kernels_p.h"
+#include "foot/image/blend/blend_kernel_list_p.h"
+#include "foot/image/blend/blend_kernels_p.h"
 
 namespace foot {
 

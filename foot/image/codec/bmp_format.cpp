@@ -1,10 +1,10 @@
-#include "foot/image/bmp_format.h"
+#include "foot/image/codec/bmp_format_p.h"
 
 #include <algorithm>
 
-#include "foot/image/file_bytes.h"
+#include "foot/image/codec/file_bytes_p.h"
+#include "foot/image/codec/image_reading_p.h"
 #include "foot/image/foot_data.h"
-#include "foot/image/image_reading.h"
 
 namespace foot {
 
@@ -58,21 +58,6 @@ bool StandardMasks(TAFileStream& stream, const BmpHeaders& headers) {
 }
 
 }  // namespace
-
-BmpHeaders ReadBmpHeaders(TAFileStream& stream) {
-  uint8_t file_header[BmpFileHeaderSize];
-  uint8_t info_header[BmpInfoHeaderSize];
-  stream.ReadBuffer(file_header, BmpFileHeaderSize);
-  stream.ReadBuffer(info_header, BmpInfoHeaderSize);
-  BmpHeaders h;
-  h.bfOffBits = GetLE32(file_header + 10);
-  h.biSize = GetLE32(info_header);
-  h.biWidth = GetLE32Signed(info_header + 4);
-  h.biHeight = GetLE32Signed(info_header + 8);
-  h.biBitCount = GetLE16(info_header + 14);
-  h.biCompression = GetLE32(info_header + 16);
-  return h;
-}
 
 BmpLayout CheckBmpLayout(const BmpHeaders& headers, TAFileStream& stream, const char* kind,
                          const std::string& file_name, const char* location,

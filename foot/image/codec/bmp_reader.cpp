@@ -1,11 +1,11 @@
-#include "foot/image/bmp_reader.h"
+#include "foot/image/codec/expand_24_to_32.h"
 
 #include <bit>
 #include <cstring>
 
-#include "foot/image/bmp_format.h"
+#include "foot/image/codec/bmp_format_p.h"
+#include "foot/image/codec/image_reading_p.h"
 #include "foot/image/foot_object.h"
-#include "foot/image/image_reading.h"
 #include "foot/platform/memory_block.h"
 
 namespace foot {

@@ -1,11 +1,11 @@
 // The vector kernels for SSE2 (16-byte blocks, four pixels). Built with -msse2.
-#include "foot/image/blend_kernels_fast.h"
+#include "foot/image/blend/blend_kernels_fast_p.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
 
 #include <emmintrin.h>
 
-#include "foot/image/blend_kernels_set_p.h"
+#include "foot/image/blend/blend_kernels_set_p.h"
 
 namespace foot {
 

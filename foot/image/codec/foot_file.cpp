@@ -1,8 +1,8 @@
 // The library's own ".f" format: the header (see foot_header.h), then the pixel block as
 // it lies in memory.
-#include "foot/image/foot_header.h"
+#include "foot/image/codec/foot_header.h"
+#include "foot/image/codec/image_reading_p.h"
 #include "foot/image/foot_object.h"
-#include "foot/image/image_reading.h"
 #include "foot/platform/memory_block.h"
 #include "foot/support/replace_file_stream.h"
 

@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foot/image/blend_kernels.h"
-#include "foot/image/blend_kernels_p.h"
-#include "foot/image/draw_mode.h"
+#include "foot/image/blend/blend_kernels.h"
+#include "foot/image/blend/blend_kernels_p.h"
+#include "foot/image/blend/draw_mode.h"
 
 namespace foot::simd {
 

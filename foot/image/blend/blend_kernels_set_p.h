@@ -3,9 +3,9 @@
 // instruction-set file.
 #pragma once
 
-#include "foot/image/blend_kernel_list_p.h"
-#include "foot/image/blend_kernels_fast.h"
-#include "foot/image/blend_kernels_simd_p.h"
+#include "foot/image/blend/blend_kernel_list_p.h"
+#include "foot/image/blend/blend_kernels_fast_p.h"
+#include "foot/image/blend/blend_kernels_simd_p.h"
 
 namespace foot::simd {
 
