@@ -28,9 +28,9 @@ namespace {
 using foot::BlendKernelInfo;
 using foot::TFoot;
 
-constexpr int kSizes[] = {4096, 256};
+constexpr int Sizes[] = {4096, 256};
 enum class Alpha { Uniform, Sprite };
-constexpr Alpha kAlphas[] = {Alpha::Uniform, Alpha::Sprite};
+constexpr Alpha Alphas[] = {Alpha::Uniform, Alpha::Sprite};
 const char* NameOf(Alpha a) {
   return a == Alpha::Uniform ? "uniform" : "sprite";
 }
@@ -194,8 +194,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         "\n| size | alpha | kernel | Mpixels/s | scalar Mpixels/s | x scalar | time / memcpy | x "
         "pixman OVER |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
-    for (const int size : kSizes) {
-      for (const Alpha kind : kAlphas) {
+    for (const int size : Sizes) {
+      for (const Alpha kind : Alphas) {
         const double memcpy_rate = Rate(NameOf("memcpy", size, kind));
         const double over_rate = Rate(NameOf("pixman_OVER", size, kind));
         auto row = [&](const std::string& name, const std::string& label) {
@@ -235,8 +235,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 void Register() {
-  for (const int size : kSizes) {
-    for (const Alpha kind : kAlphas) {
+  for (const int size : Sizes) {
+    for (const Alpha kind : Alphas) {
       benchmark::RegisterBenchmark(NameOf("memcpy", size, kind).c_str(), Memcpy, size, kind);
       benchmark::RegisterBenchmark(NameOf("pixman_SRC", size, kind).c_str(), Pixman, size, kind,
                                    PIXMAN_OP_SRC);

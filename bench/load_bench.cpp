@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int32_t kSide = 4096;
+constexpr int32_t Side = 4096;
 
 struct Files {
   std::filesystem::path dir;
@@ -40,8 +40,8 @@ const Files& TheFiles() {
     std::filesystem::create_directories(f.dir);
     f.picture = (f.dir / "picture.bmp").string();
     f.mask = (f.dir / "mask.bmp").string();
-    foot::bench::WriteBmp24(f.picture, kSide, 1);
-    foot::bench::WriteBmp24(f.mask, kSide, 2);
+    foot::bench::WriteBmp24(f.picture, Side, 1);
+    foot::bench::WriteBmp24(f.mask, Side, 2);
     return f;
   }();
   return files;
@@ -66,7 +66,7 @@ void ReadWholeFile(const std::string& name, std::size_t block_size) {
   ::close(fd);
 }
 
-constexpr std::size_t kImageBytes = std::size_t{kSide} * kSide * 4;
+constexpr std::size_t ImageBytes = std::size_t{Side} * Side * 4;
 
 void BM_Load_Foot(benchmark::State& state) {
   const Files& f = TheFiles();
@@ -80,7 +80,7 @@ void BM_Load_Foot(benchmark::State& state) {
 void BM_Load_Read(benchmark::State& state) {
   const Files& f = TheFiles();
   for (auto _ : state)
-    ReadWholeFile(f.picture, kImageBytes);
+    ReadWholeFile(f.picture, ImageBytes);
 }
 
 void BM_Load_Stb(benchmark::State& state) {
@@ -97,7 +97,7 @@ void BM_Load_Stb(benchmark::State& state) {
 foot::TFoot* MaskTarget() {
   static foot::TFoot* image = [] {
     auto* t = new foot::TFoot();
-    t->SetSize(kSide, kSide, false);
+    t->SetSize(Side, Side, false);
     return t;
   }();
   return image;

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int32_t kSide = 4096;
-constexpr std::size_t kImageBytes = std::size_t{kSide} * kSide * 4;
+constexpr int32_t Side = 4096;
+constexpr std::size_t ImageBytes = std::size_t{Side} * Side * 4;
 
 struct Files {
   std::filesystem::path dir;
@@ -41,8 +41,8 @@ const Files& TheFiles() {
     f.face = (f.dir / "face.bmp").string();
     f.mask = (f.dir / "mask.bmp").string();
     f.out = foot::platform::HostFileName(foot::tool::OutputPath(f.dir.string()));
-    foot::bench::WriteBmp24(f.face, kSide, 1);
-    foot::bench::WriteBmp24(f.mask, kSide, 2);
+    foot::bench::WriteBmp24(f.face, Side, 1);
+    foot::bench::WriteBmp24(f.mask, Side, 2);
     return f;
   }();
   return files;
@@ -54,7 +54,7 @@ void BM_Output_Foot(benchmark::State& state) {
   for (auto _ : state)
     foot::tool::WriteOutputFile(f.face, f.mask, foot::asAverage, f.dir.string());
   std::error_code error;
-  if (std::filesystem::file_size(f.out, error) != kImageBytes + 24)
+  if (std::filesystem::file_size(f.out, error) != ImageBytes + 24)
     state.SkipWithError("save failed");
 }
 
@@ -82,12 +82,12 @@ void BM_Output_Files(benchmark::State& state) {
     ReadInto(f.face);
     ReadInto(f.mask);
     // The ".f" bytes: filled in fresh memory (as the job makes its pixels), then written.
-    auto* block = static_cast<uint8_t*>(std::malloc(kImageBytes + 24));
-    std::memset(block, 1, kImageBytes + 24);
+    auto* block = static_cast<uint8_t*>(std::malloc(ImageBytes + 24));
+    std::memset(block, 1, ImageBytes + 24);
     const int fd = ::open(f.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::size_t done = 0;
-    while (done < kImageBytes + 24) {
-      const ssize_t n = ::write(fd, block + done, kImageBytes + 24 - done);
+    while (done < ImageBytes + 24) {
+      const ssize_t n = ::write(fd, block + done, ImageBytes + 24 - done);
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int32_t kBorder = 14;     // thickness of the frame
-constexpr int32_t kEdge = 8;        // length of one edge part
-constexpr int32_t kCentre = 16;     // the centre tile
-constexpr double kFarLight = 0.88;  // the right and bottom sides, in shade
+constexpr int32_t Border = 14;      // thickness of the frame
+constexpr int32_t EdgeLength = 8;   // length of one edge part
+constexpr int32_t CentreSide = 16;  // the centre tile
+constexpr double FarLight = 0.88;   // the right and bottom sides, in shade
 
 struct Rgb {
   double r, g, b;
@@ -33,24 +33,24 @@ Rgb FrameColour(double depth) {
     double depth;
     Rgb colour;
   };
-  static constexpr std::array<Stop, 7> kStops = {{{0.0, {70, 45, 20}},
-                                                  {1.5, {70, 45, 20}},
-                                                  {2.5, {255, 232, 170}},
-                                                  {5.0, {228, 180, 90}},
-                                                  {11.0, {160, 108, 38}},
-                                                  {12.0, {90, 58, 22}},
-                                                  {14.0, {140, 100, 50}}}};
-  for (std::size_t i = 1; i < kStops.size(); ++i) {
-    if (depth <= kStops[i].depth) {
-      const Stop& a = kStops[i - 1];
-      const Stop& b = kStops[i];
+  static constexpr std::array<Stop, 7> Stops = {{{0.0, {70, 45, 20}},
+                                                 {1.5, {70, 45, 20}},
+                                                 {2.5, {255, 232, 170}},
+                                                 {5.0, {228, 180, 90}},
+                                                 {11.0, {160, 108, 38}},
+                                                 {12.0, {90, 58, 22}},
+                                                 {14.0, {140, 100, 50}}}};
+  for (std::size_t i = 1; i < Stops.size(); ++i) {
+    if (depth <= Stops[i].depth) {
+      const Stop& a = Stops[i - 1];
+      const Stop& b = Stops[i];
       const double t = std::clamp((depth - a.depth) / (b.depth - a.depth), 0.0, 1.0);
       return {a.colour.r + t * (b.colour.r - a.colour.r),
               a.colour.g + t * (b.colour.g - a.colour.g),
               a.colour.b + t * (b.colour.b - a.colour.b)};
     }
   }
-  return kStops.back().colour;
+  return Stops.back().colour;
 }
 
 uint8_t Byte(double v) {
@@ -76,14 +76,14 @@ std::unique_ptr<foot::TFoot> NewImage(int32_t w, int32_t h) {
 // mirror the top-left corner into the others. The light falls from the top left: the
 // far sides are darker, and a corner turns from one side's light to the other's.
 std::unique_ptr<foot::TFoot> Corner(bool flip_x, bool flip_y) {
-  auto image = NewImage(kBorder, kBorder);
-  const double side_light = flip_x ? kFarLight : 1.0;  // of the left or right edge
-  const double end_light = flip_y ? kFarLight : 1.0;   // of the top or bottom edge
-  for (int32_t y = 0; y < kBorder; ++y) {
-    for (int32_t x = 0; x < kBorder; ++x) {
-      const double dx = kBorder - ((flip_x ? kBorder - 1 - x : x) + 0.5);
-      const double dy = kBorder - ((flip_y ? kBorder - 1 - y : y) + 0.5);
-      const double depth = kBorder - std::hypot(dx, dy);
+  auto image = NewImage(Border, Border);
+  const double side_light = flip_x ? FarLight : 1.0;  // of the left or right edge
+  const double end_light = flip_y ? FarLight : 1.0;   // of the top or bottom edge
+  for (int32_t y = 0; y < Border; ++y) {
+    for (int32_t x = 0; x < Border; ++x) {
+      const double dx = Border - ((flip_x ? Border - 1 - x : x) + 0.5);
+      const double dy = Border - ((flip_y ? Border - 1 - y : y) + 0.5);
+      const double depth = Border - std::hypot(dx, dy);
       const double turn = std::atan2(dy, dx) / (std::numbers::pi / 2);
       const double light = side_light + turn * (end_light - side_light);
       Put(*image, x, y, FrameColour(depth), light, std::clamp(depth + 0.5, 0.0, 1.0));
@@ -95,15 +95,15 @@ std::unique_ptr<foot::TFoot> Corner(bool flip_x, bool flip_y) {
 // An edge: the frame's cross-section along one side, with a bead in the middle of the
 // gold band so that the repeats show.
 std::unique_ptr<foot::TFoot> Edge(bool vertical, bool far_side) {
-  auto image = vertical ? NewImage(kBorder, kEdge) : NewImage(kEdge, kBorder);
-  const double light = far_side ? kFarLight : 1.0;
+  auto image = vertical ? NewImage(Border, EdgeLength) : NewImage(EdgeLength, Border);
+  const double light = far_side ? FarLight : 1.0;
   for (int32_t y = 0; y < image->Data->Height; ++y) {
     for (int32_t x = 0; x < image->Data->Width; ++x) {
       const int32_t across = vertical ? x : y;
       const int32_t along = vertical ? y : x;
-      const double depth = (far_side ? kBorder - 1 - across : across) + 0.5;
+      const double depth = (far_side ? Border - 1 - across : across) + 0.5;
       Rgb c = FrameColour(depth);
-      const double bead = std::hypot(along + 0.5 - kEdge / 2.0, depth - 8.0);
+      const double bead = std::hypot(along + 0.5 - EdgeLength / 2.0, depth - 8.0);
       if (bead < 1.8) c = {255, 240, 200};
       Put(*image, x, y, c, light, 1.0);
     }
@@ -113,10 +113,10 @@ std::unique_ptr<foot::TFoot> Edge(bool vertical, bool far_side) {
 
 // The centre: parchment with a small diamond on each tile.
 std::unique_ptr<foot::TFoot> Centre() {
-  auto image = NewImage(kCentre, kCentre);
-  for (int32_t y = 0; y < kCentre; ++y) {
-    for (int32_t x = 0; x < kCentre; ++x) {
-      const bool diamond = std::abs(x - kCentre / 2) + std::abs(y - kCentre / 2) < 3;
+  auto image = NewImage(CentreSide, CentreSide);
+  for (int32_t y = 0; y < CentreSide; ++y) {
+    for (int32_t x = 0; x < CentreSide; ++x) {
+      const bool diamond = std::abs(x - CentreSide / 2) + std::abs(y - CentreSide / 2) < 3;
       Put(*image, x, y, diamond ? Rgb{225, 212, 182} : Rgb{246, 239, 222}, 1.0, 1.0);
     }
   }

@@ -299,10 +299,10 @@ TEST(BlendKernels, EveryKernelFollowsItsRuleOverAllByteValues) {
 // Areas of widths 1 to 7 inside a larger buffer: every byte outside the area stays, every
 // pixel inside follows the model, so row gaps and loop ends are right.
 TEST(BlendKernels, AreasInsideLargerBuffersTouchOnlyTheArea) {
-  constexpr int kStride = 9;
-  constexpr int kRows = 5;
-  std::vector<Px> src(kStride * kRows), dst0(kStride * kRows);
-  for (int i = 0; i < kStride * kRows; ++i) {
+  constexpr int Stride = 9;
+  constexpr int Rows = 5;
+  std::vector<Px> src(Stride * Rows), dst0(Stride * Rows);
+  for (int i = 0; i < Stride * Rows; ++i) {
     src[i] = {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11), static_cast<uint8_t>(i),
               static_cast<uint8_t>(i % 3 == 0 ? 0 : i * 29)};
     dst0[i] = {static_cast<uint8_t>(i * 5), static_cast<uint8_t>(255 - i),
@@ -314,15 +314,15 @@ TEST(BlendKernels, AreasInsideLargerBuffersTouchOnlyTheArea) {
       TBlendContext c;
       c.Width = width;
       c.Height = 3;
-      c.SrcGap = (kStride - width) * 4;
-      c.DstGap = (kStride - width) * 4;
-      c.Src = src[kStride + 1].data();  // from (1, 1)
-      c.Dst = dst[kStride + 2].data();  // to (2, 1)
+      c.SrcGap = (Stride - width) * 4;
+      c.DstGap = (Stride - width) * 4;
+      c.Src = src[Stride + 1].data();  // from (1, 1)
+      c.Dst = dst[Stride + 2].data();  // to (2, 1)
       const int op = OpacitiesFor(k.Id)[3 % OpacitiesFor(k.Id).size()];
       k.Reference(c, static_cast<uint8_t>(op));
-      for (int y = 0; y < kRows; ++y) {
-        for (int x = 0; x < kStride; ++x) {
-          const int i = y * kStride + x;
+      for (int y = 0; y < Rows; ++y) {
+        for (int x = 0; x < Stride; ++x) {
+          const int i = y * Stride + x;
           const bool inside = y >= 1 && y < 4 && x >= 2 && x < 2 + width;
           const Px want = inside ? Model(k.Id, src[i - 1], dst0[i], op) : dst0[i];
           ASSERT_EQ(dst[i], want) << k.Name << " width " << width << " at (" << x << "," << y

@@ -26,12 +26,12 @@ using test::WithLE32;
 using test::WithOpaqueAlpha;
 
 // Fields of the two headers.
-constexpr std::size_t kOffBits = 10;
-constexpr std::size_t kCompression = 30;
+constexpr std::size_t OffBits = 10;
+constexpr std::size_t Compression = 30;
 
 // Two rows of three 24-bit pixels, top row first.
-const std::vector<uint8_t> kPicture24 = {1,  2,  3,  4,  5,  6,  7,  8,  9,
-                                         11, 12, 13, 14, 15, 16, 17, 18, 19};
+const std::vector<uint8_t> Picture24 = {1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                        11, 12, 13, 14, 15, 16, 17, 18, 19};
 
 class BmpTest : public test::ImageFileTest {
  protected:
@@ -88,15 +88,13 @@ TEST_F(BmpTest, LoadsEachRowOrderDepthAndHeaderLength) {
     BmpSpec layout;
     std::vector<uint8_t> pixels;
   } cases[] = {
-      {"24-bit bottom-up", {3, 2, false, 24, kPicture24}, WithOpaqueAlpha(kPicture24)},
-      {"24-bit top-down", {3, 2, true, 24, kPicture24}, WithOpaqueAlpha(kPicture24)},
+      {"24-bit bottom-up", {3, 2, false, 24, Picture24}, WithOpaqueAlpha(Picture24)},
+      {"24-bit top-down", {3, 2, true, 24, Picture24}, WithOpaqueAlpha(Picture24)},
       {"32-bit keeps alpha", {3, 2, false, 32, picture32}, picture32},
       {"32-bit alpha 0", {3, 2, true, 32, zero_alpha}, zero_alpha},
-      {"108-byte header", {3, 2, false, 24, kPicture24, 108}, WithOpaqueAlpha(kPicture24)},
+      {"108-byte header", {3, 2, false, 24, Picture24, 108}, WithOpaqueAlpha(Picture24)},
       {"124-byte header", {3, 2, true, 32, picture32, 124}, picture32},
-      {"last padding missing",
-       {3, 2, false, 24, kPicture24, 40, true},
-       WithOpaqueAlpha(kPicture24)},
+      {"last padding missing", {3, 2, false, 24, Picture24, 40, true}, WithOpaqueAlpha(Picture24)},
       {"108-byte header, 32-bit top-down", {3, 2, true, 32, picture32, 108}, picture32},
       {"bit fields after a 40-byte header",
        {3, 2, false, 32, picture32, 40, false, test::BiBitFields, {RedMask, GreenMask, BlueMask}},
@@ -172,7 +170,7 @@ TEST_F(BmpTest, ZeroSizedFilesGiveEmptyImages) {
 }
 
 TEST_F(BmpTest, ExtensionDecides) {
-  const auto bytes = BuildBmp({3, 2, false, 24, kPicture24});
+  const auto bytes = BuildBmp({3, 2, false, 24, Picture24});
   const struct {
     const char* name;
     bool loads;
@@ -290,37 +288,37 @@ TEST_F(BmpTest, RefusesWhatItCannotRepresent) {
        "file shorter than its header declares"},
       {"one byte short",
        [] {
-         auto b = BuildBmp({3, 2, false, 24, kPicture24, 40, true});
+         auto b = BuildBmp({3, 2, false, 24, Picture24, 40, true});
          b.pop_back();
          return b;
        }(),
        "file shorter than its header declares"},
-      {"offset 0", WithLE32(BuildBmp({3, 2, false, 24, kPicture24}), kOffBits, 0),
+      {"offset 0", WithLE32(BuildBmp({3, 2, false, 24, Picture24}), OffBits, 0),
        "pixel offset inside the headers"},
       {"offset inside a 124-byte header",
-       WithLE32(BuildBmp({3, 2, false, 24, kPicture24, 124}), kOffBits, 54),
+       WithLE32(BuildBmp({3, 2, false, 24, Picture24, 124}), OffBits, 54),
        "pixel offset inside the headers"},
       {"offset on a 108-byte header's last byte",
-       WithLE32(BuildBmp({3, 2, true, 32, picture32, 108}), kOffBits, 14 + 108 - 1),
+       WithLE32(BuildBmp({3, 2, true, 32, picture32, 108}), OffBits, 14 + 108 - 1),
        "pixel offset inside the headers"},
       {"offset inside the masks after a 40-byte header",
-       WithLE32(bits32(40, test::BiBitFields, {RedMask, GreenMask, BlueMask}), kOffBits, 65),
+       WithLE32(bits32(40, test::BiBitFields, {RedMask, GreenMask, BlueMask}), OffBits, 65),
        "pixel offset inside the headers"},
       {"offset past the end",
-       WithLE32(BuildBmp({3, 2, false, 24, kPicture24}), kOffBits, 0xFFFFFF00u),
+       WithLE32(BuildBmp({3, 2, false, 24, Picture24}), OffBits, 0xFFFFFF00u),
        "pixel offset past the end of the file"},
-      {"offset one past the end, no rows", WithLE32(test::BmpHeaderOnly(0, 2, 24, 0), kOffBits, 55),
+      {"offset one past the end, no rows", WithLE32(test::BmpHeaderOnly(0, 2, 24, 0), OffBits, 55),
        "pixel offset past the end of the file"},
-      {"RLE8", WithLE32(test::BmpHeaderOnly(2, 2, 8, 64), kCompression, test::BiRle8),
+      {"RLE8", WithLE32(test::BmpHeaderOnly(2, 2, 8, 64), Compression, test::BiRle8),
        "compression 1 not supported"},
-      {"RLE4", WithLE32(test::BmpHeaderOnly(2, 2, 4, 64), kCompression, test::BiRle4),
+      {"RLE4", WithLE32(test::BmpHeaderOnly(2, 2, 4, 64), Compression, test::BiRle4),
        "compression 2 not supported"},
-      {"JPEG", WithLE32(test::BmpHeaderOnly(2, 2, 0, 64), kCompression, test::BiJpeg),
+      {"JPEG", WithLE32(test::BmpHeaderOnly(2, 2, 0, 64), Compression, test::BiJpeg),
        "compression 4 not supported"},
-      {"PNG", WithLE32(test::BmpHeaderOnly(2, 2, 0, 64), kCompression, test::BiPng),
+      {"PNG", WithLE32(test::BmpHeaderOnly(2, 2, 0, 64), Compression, test::BiPng),
        "compression 5 not supported"},
       {"RLE8 claimed by a 24-bit file",
-       WithLE32(BuildBmp({3, 2, false, 24, kPicture24}), kCompression, test::BiRle8),
+       WithLE32(BuildBmp({3, 2, false, 24, Picture24}), Compression, test::BiRle8),
        "compression 1 not supported"},
       {"alpha bit fields",
        bits32(40, test::BiAlphaBitFields, {RedMask, GreenMask, BlueMask, AlphaMask}),
@@ -337,7 +335,7 @@ TEST_F(BmpTest, RefusesWhatItCannotRepresent) {
       {"bit fields on 24 bits",
        BuildBmp({.width = 3,
                  .height = 2,
-                 .pixels = kPicture24,
+                 .pixels = Picture24,
                  .compression = test::BiBitFields,
                  .masks = {RedMask, GreenMask, BlueMask}}),
        "bit fields not valid for 24 bits"},
@@ -385,7 +383,7 @@ TEST_F(BmpTest, FileShorterThanItsHeadersGivesTheStreamError) {
 
 TEST_F(BmpTest, HeldFileRaisesAndLeavesAValidImage) {
   const std::string file = dir_.File("held.bmp");
-  test::WriteFile(file, BuildBmp({3, 2, false, 24, kPicture24}));
+  test::WriteFile(file, BuildBmp({3, 2, false, 24, Picture24}));
   // A stream that may write holds the file for the whole of the reader's wait.
   TAFileStream held(file, platform::GENERIC_WRITE, NoSharing, SequentialScan, NormalAttributes);
   auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
@@ -398,14 +396,14 @@ TEST_F(BmpTest, HeldFileRaisesAndLeavesAValidImage) {
 
 TEST_F(BmpTest, SharesByNameAndReloadsOnRequest) {
   const std::string file = dir_.File("s.bmp");
-  test::WriteFile(file, BuildBmp({3, 2, false, 24, kPicture24}));
+  test::WriteFile(file, BuildBmp({3, 2, false, 24, Picture24}));
   TFoot first, second;
   ASSERT_TRUE(first.LoadFromFile(file));
   // A changed file shows only whether the second load really read.
   const auto changed = test::CountingBytes(18, 50);
   test::WriteFile(file, BuildBmp({3, 2, true, 24, changed}));
   EXPECT_FALSE(second.LoadFromFile(file));
-  EXPECT_EQ(PixelsOf(second), WithOpaqueAlpha(kPicture24));
+  EXPECT_EQ(PixelsOf(second), WithOpaqueAlpha(Picture24));
   EXPECT_EQ(first.Data, second.Data);
   EXPECT_EQ(first.Data->RefCount, 2);
   EXPECT_EQ(second.BitmapInfo.bmiHeader.biWidth, 3);
@@ -420,7 +418,7 @@ TEST_F(BmpTest, SharesByNameAndReloadsOnRequest) {
 
 TEST_F(BmpTest, FailedReloadLeavesTheOtherUsersAnEmptyRecord) {
   const std::string file = dir_.File("s.bmp");
-  test::WriteFile(file, BuildBmp({3, 2, false, 24, kPicture24}));
+  test::WriteFile(file, BuildBmp({3, 2, false, 24, Picture24}));
   TFoot first, second;
   ASSERT_TRUE(first.LoadFromFile(file));
   test::WriteFile(file, test::BmpHeaderOnly(3, 2, 8, 64));

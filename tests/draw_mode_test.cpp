@@ -15,7 +15,7 @@ using Id = BlendKernelId;
 
 void Untouched(const TBlendContext&, uint8_t) {}
 
-constexpr int kNone = -1;
+constexpr int None = -1;
 
 TEST(DrawMode, SelectKernel) {
   const struct {
@@ -23,7 +23,7 @@ TEST(DrawMode, SelectKernel) {
     uint8_t opacity;
     int32_t default_mode;
     bool result;
-    int kernel;  // a BlendKernelId, or kNone when Kernel is left as it was
+    int kernel;  // a BlendKernelId, or None when Kernel is left as it was
     uint32_t resolved;
   } cases[] = {
       {0x47, 255, 1, true, int(Id::BlendAllOpaque), 0x47},
@@ -42,12 +42,12 @@ TEST(DrawMode, SelectKernel) {
       {dmDefault | dcColor, 255, 9, true, int(Id::CopyColor), 0x21},
       {0xFFFFFF47u, 255, 1, true, int(Id::BlendAllOpaque), 0x47},
       {dmBlend, 0, 1, false, int(Id::BlendAllOver), 7},
-      {dmOpacity, 255, 1, false, kNone, 0},
-      {dmOpacity, 100, 1, false, kNone, 8},
-      {13, 255, 1, false, kNone, 5},
-      {2, 100, 1, false, kNone, 2},
-      {dmCopy | 0x30, 255, 1, false, kNone, 0x31},
-      {dmBlend | 0x30 | dfOpaqueDest, 255, 1, false, kNone, 0x77},
+      {dmOpacity, 255, 1, false, None, 0},
+      {dmOpacity, 100, 1, false, None, 8},
+      {13, 255, 1, false, None, 5},
+      {2, 100, 1, false, None, 2},
+      {dmCopy | 0x30, 255, 1, false, None, 0x31},
+      {dmBlend | 0x30 | dfOpaqueDest, 255, 1, false, None, 0x77},
   };
   for (const auto& c : cases) {
     ProbeFoot source;
@@ -57,7 +57,7 @@ TEST(DrawMode, SelectKernel) {
     uint32_t mode = c.mode;
     const bool result = source.SelectKernel(kernel, dest, c.opacity, mode);
     const TBlendKernel want =
-        c.kernel == kNone ? &Untouched : BlendKernels[static_cast<std::size_t>(c.kernel)];
+        c.kernel == None ? &Untouched : BlendKernels[static_cast<std::size_t>(c.kernel)];
     EXPECT_EQ(result, c.result) << std::hex << c.mode << " op " << std::dec << int{c.opacity};
     EXPECT_EQ(kernel, want) << std::hex << c.mode << " op " << std::dec << int{c.opacity};
     EXPECT_EQ(mode, c.resolved) << std::hex << c.mode << " op " << std::dec << int{c.opacity};

@@ -25,9 +25,9 @@ using test::PixelAt;
 using test::ProbeFoot;
 using test::Px;
 
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-constexpr Px kBackground = {0xEE, 0xDD, 0xCC, 0x11};
+constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+constexpr Px BackgroundPixel = {0xEE, 0xDD, 0xCC, 0x11};
 
 // Every source pixel tells where it came from.
 Px SourcePixel(int32_t x, int32_t y) {
@@ -38,7 +38,7 @@ std::unique_ptr<ProbeFoot> Source(int32_t w, int32_t h) {
   return MakeImage(w, h, SourcePixel);
 }
 std::unique_ptr<ProbeFoot> Background(int32_t w, int32_t h) {
-  return MakeImage(w, h, [](int32_t, int32_t) { return kBackground; });
+  return MakeImage(w, h, [](int32_t, int32_t) { return BackgroundPixel; });
 }
 
 // The first pixel of Dest that is not what Expected says, or "".
@@ -66,7 +66,7 @@ struct Block {
 std::string BlockMismatch(const TFoot& dest, const Block& b) {
   return Mismatch(dest, [&](int32_t x, int32_t y) {
     const bool inside = x >= b.dst_x && x < b.dst_x + b.w && y >= b.dst_y && y < b.dst_y + b.h;
-    return inside ? SourcePixel(b.src_x + x - b.dst_x, b.src_y + y - b.dst_y) : kBackground;
+    return inside ? SourcePixel(b.src_x + x - b.dst_x, b.src_y + y - b.dst_y) : BackgroundPixel;
   });
 }
 
@@ -164,7 +164,8 @@ TEST(Draw, TilesRepeatTheClippedSource) {
   // Source columns 30 to 99 every 70 columns from column 0, rows repeating every 50.
   EXPECT_EQ(Mismatch(*dest,
                      [](int32_t x, int32_t y) {
-                       return x < 250 && y < 100 ? SourcePixel(30 + x % 70, y % 50) : kBackground;
+                       return x < 250 && y < 100 ? SourcePixel(30 + x % 70, y % 50)
+                                                 : BackgroundPixel;
                      }),
             "");
 }
@@ -263,10 +264,10 @@ Px Expected(const TRect& r, bool tiled, int64_t sw, int64_t sh, int64_t dw, int6
   const int64_t y0 = std::max<int64_t>(r.Top, 0);
   const int64_t x1 = std::min<int64_t>(r.Right, dw);
   const int64_t y1 = std::min<int64_t>(r.Bottom, dh);
-  if (sx >= sw || sy >= sh || x < x0 || x >= x1 || y < y0 || y >= y1) return kBackground;
+  if (sx >= sw || sy >= sh || x < x0 || x >= x1 || y < y0 || y >= y1) return BackgroundPixel;
   const int64_t tw = sw - sx;
   const int64_t th = sh - sy;
-  if (!tiled && (x - x0 >= tw || y - y0 >= th)) return kBackground;
+  if (!tiled && (x - x0 >= tw || y - y0 >= th)) return BackgroundPixel;
   return SourcePixel(static_cast<int32_t>(sx + (x - x0) % tw),
                      static_cast<int32_t>(sy + (y - y0) % th));
 }
@@ -275,11 +276,11 @@ Px Expected(const TRect& r, bool tiled, int64_t sw, int64_t sh, int64_t dw, int6
 // edges: every draw matches exact arithmetic, and every kernel call gets an area of at
 // least 1 x 1 inside both images.
 TEST(Draw, AreasAnywhereInTheRangeClipExactly) {
-  constexpr int32_t kSw = 10, kSh = 7, kDw = 37, kDh = 23;
-  const int32_t values[] = {kMin, kMin + 1, -25, -10, -3, 0, 3, 10, 36, 37, kMax - 1, kMax};
-  const auto source = Source(kSw, kSh);
-  const auto dest = Background(kDw, kDh);
-  const auto fresh = Background(kDw, kDh);
+  constexpr int32_t Sw = 10, Sh = 7, Dw = 37, Dh = 23;
+  const int32_t values[] = {Min, Min + 1, -25, -10, -3, 0, 3, 10, 36, 37, Max - 1, Max};
+  const auto source = Source(Sw, Sh);
+  const auto dest = Background(Dw, Dh);
+  const auto fresh = Background(Dw, Dh);
   const auto size = static_cast<std::size_t>(dest->Data->ByteSize);
   int failures = 0;
   auto check = [&](const TRect& r, bool tiled, bool at) {
@@ -302,7 +303,7 @@ TEST(Draw, AreasAnywhereInTheRangeClipExactly) {
       source->DrawInRect(dest.get(), r, 255, mode, false);
     }
     const std::string bad = Mismatch(
-        *dest, [&](int32_t x, int32_t y) { return Expected(r, tiled, kSw, kSh, kDw, kDh, x, y); });
+        *dest, [&](int32_t x, int32_t y) { return Expected(r, tiled, Sw, Sh, Dw, Dh, x, y); });
     if (!bad.empty() && failures++ < 5) {
       ADD_FAILURE() << (at ? "DrawAt " : "DrawInRect ") << r.Left << "," << r.Top << "," << r.Right
                     << "," << r.Bottom << (tiled ? " tiled " : " ") << bad;
@@ -311,7 +312,7 @@ TEST(Draw, AreasAnywhereInTheRangeClipExactly) {
   for (const int32_t left : values) {
     for (const int32_t top : values) {
       for (const bool tiled : {false, true})
-        check(MakeRect(left, top, kDw, kDh), tiled, true);
+        check(MakeRect(left, top, Dw, Dh), tiled, true);
       for (const int32_t right : values) {
         for (const int32_t bottom : values) {
           for (const bool tiled : {false, true}) {
@@ -331,8 +332,8 @@ TEST(Draw, ClipDrawKeepsItsResultsInRange) {
     TRect dst;
     TRect want_src, want_dst;
   } cases[] = {
-      {{kMin, 0, 249, 241}, {kMax, 0, 100, 50}, {0, 0, 249, 241}},
-      {{kMin, kMin, kMax, kMax}, {kMax, kMax, 100, 50}, {0, 0, 249, 241}},
+      {{Min, 0, 249, 241}, {Max, 0, 100, 50}, {0, 0, 249, 241}},
+      {{Min, Min, Max, Max}, {Max, Max, 100, 50}, {0, 0, 249, 241}},
       {{-20, 5, 249, 241}, {20, 0, 100, 50}, {0, 5, 249, 241}},
   };
   for (const auto& c : cases) {

@@ -168,13 +168,13 @@ TEST(RegistryReport, HeldLocksMakeTheReportFatalOnlyWithThreadRecords) {
 }
 
 TEST(RegistryReport, NamesTheRaisingThread) {
-  enum class Reporter { kMain, kWithRecord, kWithoutRecord };
+  enum class Reporter { Main, WithRecord, WithoutRecord };
   const struct {
     Reporter reporter;
     const char* who;
-  } cases[] = {{Reporter::kMain, "Main thread"},
-               {Reporter::kWithRecord, "Reporter"},
-               {Reporter::kWithoutRecord, "N/A"}};
+  } cases[] = {{Reporter::Main, "Main thread"},
+               {Reporter::WithRecord, "Reporter"},
+               {Reporter::WithoutRecord, "N/A"}};
   const std::string i1 = "       | ";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.who);
@@ -188,13 +188,13 @@ TEST(RegistryReport, NamesTheRaisingThread) {
       report = RaiseAndReport(false, "Thread test");
     };
     switch (c.reporter) {
-      case Reporter::kMain:
+      case Reporter::Main:
         run();
         break;
-      case Reporter::kWithRecord:
+      case Reporter::WithRecord:
         test::RunOnThread(run, &record);
         break;
-      case Reporter::kWithoutRecord:
+      case Reporter::WithoutRecord:
         test::RunOnThread(run);
         break;
     }
@@ -207,7 +207,7 @@ TEST(RegistryReport, NamesTheRaisingThread) {
         i1 + "Id: " + Id(platform::MainThreadId()) + "\r\n" + i1 + "Owned locks: \r\n" + i1 +
         "Last lock set: \r\n" + i1 + "Last lock clear: \r\n" + i1 + "Last lock try: \r\n" + i1 +
         "Last lock action: \r\n";
-    if (c.reporter == Reporter::kWithRecord) {
+    if (c.reporter == Reporter::WithRecord) {
       expected += "Reporter\r\n" + i1 + "Id: " + Id(reporter_id) + "\r\n" + i1 +
                   "FreeOnTerminate: 0\r\n" + i1 + "State: Running\r\n" + i1 +
                   "Suspend count: 0\r\n" + i1 + "Owned locks: \r\n" + i1 + "Last lock set: \r\n" +

@@ -130,7 +130,7 @@ class Comparer {
 
 // Pixels 0..170 of a sweep row carry every |s - d| from 0 to 255 both ways, three per
 // pixel (one per colour channel), on bases that move with the row.
-constexpr int32_t kDeltaPixels = 171;
+constexpr int32_t DeltaPixels = 171;
 
 void DeltaPixel(uint8_t* s, uint8_t* d, int32_t j, uint32_t salt) {
   for (int32_t c = 0; c < 3; ++c) {
@@ -175,7 +175,7 @@ void SweepPartOf(Comparer& cmp, Id id, const SweepPart& part) {
     for (int32_t x = 0; x < a.width; ++x) {
       uint8_t* s = &src[y * a.src_line + 4 * static_cast<std::size_t>(x)];
       uint8_t* d = &dst[y * a.dst_line + 4 * static_cast<std::size_t>(x)];
-      DeltaPixel(s, d, x % kDeltaPixels, dA * 7);
+      DeltaPixel(s, d, x % DeltaPixels, dA * 7);
       if (part.every_source_alpha) {
         s[3] = static_cast<uint8_t>(x);
       } else if (k.Mode == dmBlendFade) {
@@ -210,7 +210,7 @@ void Sweep(Comparer& cmp, Id id) {
     for (uint32_t a = 0; a < 256; ++a)
       main.dest_alphas.push_back(a);
   }
-  if (WritesColor(k) && k.Mode != dmCopy && k.Mode != dmKeyed) main.width = kDeltaPixels;
+  if (WritesColor(k) && k.Mode != dmCopy && k.Mode != dmKeyed) main.width = DeltaPixels;
   SweepPartOf(cmp, id, main);
   if (k.Mode == dmBlendFade) SweepPartOf(cmp, id, SweepPart{{0, 1, 2, 128, 254, 255}, 256, true});
 }
@@ -317,11 +317,11 @@ TEST_F(FastKernels, RandomAreasOfEveryWidthTouchOnlyTheArea) {
 // reference kernel gives on the same areas of one buffer.
 TEST_F(FastKernels, OverlappingAreasGiveTheReferenceResult) {
   RestoreKernels restore;
-  constexpr int32_t kWidth = 40;
-  constexpr int32_t kHeight = 12;
-  const std::size_t line = kWidth * 4;
+  constexpr int32_t Width = 40;
+  constexpr int32_t Height = 12;
+  const std::size_t line = Width * 4;
   std::mt19937 random(7);
-  std::vector<uint8_t> pixels(line * kHeight);
+  std::vector<uint8_t> pixels(line * Height);
   struct Case {
     const char* what;
     int32_t dx, dy;  // where the image lands on itself
@@ -336,8 +336,8 @@ TEST_F(FastKernels, OverlappingAreasGiveTheReferenceResult) {
   for (const Case& c : cases) {
     // The area the draw clips to, in bytes of the one buffer.
     Area a;
-    a.width = kWidth - std::abs(c.dx);
-    a.height = kHeight - std::abs(c.dy);
+    a.width = Width - std::abs(c.dx);
+    a.height = Height - std::abs(c.dy);
     a.src_line = a.dst_line = line;
     a.src_offset = static_cast<std::size_t>(std::max(-c.dx, 0) * 4) +
                    static_cast<std::size_t>(std::max(-c.dy, 0)) * line;
@@ -350,7 +350,7 @@ TEST_F(FastKernels, OverlappingAreasGiveTheReferenceResult) {
       KernelInfo(k.Id).Reference(ContextOf(a, expected, expected), op);
       for (const SimdLevel level : FastLevels()) {
         SetSimdLevelCap(level);
-        const auto image = test::MakeImage(kWidth, kHeight, [&](int32_t x, int32_t y) {
+        const auto image = test::MakeImage(Width, Height, [&](int32_t x, int32_t y) {
           test::Px p{};
           std::memcpy(p.data(), &pixels[static_cast<std::size_t>(y) * line + 4 * x], 4);
           return p;

@@ -26,14 +26,14 @@ using test::MakeImage;
 using test::PixelAt;
 using test::Px;
 
-constexpr int32_t kBorder = 8;  // every border part is 8 x 8 unless a test says otherwise
-constexpr Px kZero = {0, 0, 0, 0};
+constexpr int32_t Border = 8;  // every border part is 8 x 8 unless a test says otherwise
+constexpr Px Zero = {0, 0, 0, 0};
 
 // A border part's pixel tells its part and place; alpha runs 0, 255, 128 over the part.
 Px PartPixel(int part, int32_t x, int32_t y) {
-  static constexpr uint8_t kAlpha[3] = {0, 255, 128};
+  static constexpr uint8_t Alpha[3] = {0, 255, 128};
   return {static_cast<uint8_t>(20 + 25 * part), static_cast<uint8_t>(10 + 9 * x),
-          static_cast<uint8_t>(10 + 9 * y), kAlpha[(x + 2 * y) % 3]};
+          static_cast<uint8_t>(10 + 9 * y), Alpha[(x + 2 * y) % 3]};
 }
 
 // The centre part is opaque.
@@ -68,14 +68,14 @@ struct Owner {
 };
 
 Owner OwnerOf(int32_t x, int32_t y, int32_t iw, int32_t ih) {
-  static constexpr int kParts[3][3] = {{FrameTopLeft, FrameTop, FrameTopRight},
-                                       {FrameLeft, FrameCentre, FrameRight},
-                                       {FrameBottomLeft, FrameBottom, FrameBottomRight}};
-  const int col = x < kBorder ? 0 : (x >= iw - kBorder ? 2 : 1);
-  const int row = y < kBorder ? 0 : (y >= ih - kBorder ? 2 : 1);
-  const int32_t lx = col == 0 ? x : (col == 2 ? x - (iw - kBorder) : x - kBorder);
-  const int32_t ly = row == 0 ? y : (row == 2 ? y - (ih - kBorder) : y - kBorder);
-  return {kParts[row][col], lx, ly};
+  static constexpr int Parts[3][3] = {{FrameTopLeft, FrameTop, FrameTopRight},
+                                      {FrameLeft, FrameCentre, FrameRight},
+                                      {FrameBottomLeft, FrameBottom, FrameBottomRight}};
+  const int col = x < Border ? 0 : (x >= iw - Border ? 2 : 1);
+  const int row = y < Border ? 0 : (y >= ih - Border ? 2 : 1);
+  const int32_t lx = col == 0 ? x : (col == 2 ? x - (iw - Border) : x - Border);
+  const int32_t ly = row == 0 ? y : (row == 2 ? y - (ih - Border) : y - Border);
+  return {Parts[row][col], lx, ly};
 }
 
 struct Layout {
@@ -93,7 +93,7 @@ void PrintTo(const Layout& l, std::ostream* out) {
 // The pixel at (X, Y) in the frame image of Layout, built in a fresh (zeroed) image.
 Px Expected(const Layout& l, int32_t x, int32_t y) {
   const Owner o = OwnerOf(x, y, l.iw, l.ih);
-  Px beneath = kZero;
+  Px beneath = Zero;
   if (l.zero_part != FrameCentre) {
     if (l.fill_centre) {
       beneath = CentrePixel(x % l.centre_w, y % l.centre_h);  // tiled from (0, 0)
@@ -102,7 +102,7 @@ Px Expected(const Layout& l, int32_t x, int32_t y) {
     }
   }
   if (o.part == FrameCentre || o.part == l.zero_part) return beneath;
-  const Px part = PartPixel(o.part, o.x % kBorder, o.y % kBorder);
+  const Px part = PartPixel(o.part, o.x % Border, o.y % Border);
   return l.fill_centre ? BlendOver(part, beneath) : part;
 }
 
@@ -154,8 +154,8 @@ class FrameFootBase {
   // of size ZeroW x ZeroH.
   void MakeParts(int32_t cw, int32_t ch, int zero = -1, int32_t zero_w = 0, int32_t zero_h = 0) {
     for (int p = 0; p < FramePartCount; ++p) {
-      int32_t w = p == FrameCentre ? cw : kBorder;
-      int32_t h = p == FrameCentre ? ch : kBorder;
+      int32_t w = p == FrameCentre ? cw : Border;
+      int32_t h = p == FrameCentre ? ch : Border;
       if (p == zero) {
         w = zero_w;
         h = zero_h;
@@ -227,7 +227,7 @@ TEST_P(FrameLayout, EveryPixelComesFromItsPart) {
     for (int32_t x = 0; x < l.iw; ++x) {
       const Owner o = OwnerOf(x, y, l.iw, l.ih);
       if (o.part == FrameCentre) continue;
-      const Px part = PartPixel(o.part, o.x % kBorder, o.y % kBorder);
+      const Px part = PartPixel(o.part, o.x % Border, o.y % Border);
       const Px centre = CentrePixel(x % l.centre_w, y % l.centre_h);
       if (part[3] == 0) {
         ASSERT_EQ(PixelAt(*image, x, y), centre) << x << ", " << y;
@@ -278,11 +278,11 @@ TEST_F(FrameFoot, NarrowImageTopRightCornerCoversTopLeft) {
   image->SetSize(12, 24, false);  // narrower than 8 + 8
   for (int32_t y = 0; y < 24; ++y) {
     const int band = y < 8 ? 0 : (y < 16 ? 1 : 2);
-    static constexpr int kLeft[3] = {FrameTopLeft, FrameLeft, FrameBottomLeft};
-    static constexpr int kRight[3] = {FrameTopRight, FrameRight, FrameBottomRight};
+    static constexpr int Left[3] = {FrameTopLeft, FrameLeft, FrameBottomLeft};
+    static constexpr int Right[3] = {FrameTopRight, FrameRight, FrameBottomRight};
     for (int32_t x = 0; x < 12; ++x) {
       const Px want =
-          x < 4 ? PartPixel(kLeft[band], x, y % 8) : PartPixel(kRight[band], x - 4, y % 8);
+          x < 4 ? PartPixel(Left[band], x, y % 8) : PartPixel(Right[band], x - 4, y % 8);
       ASSERT_EQ(PixelAt(*image, x, y), want) << x << ", " << y;
     }
   }
@@ -316,10 +316,10 @@ TEST_F(FrameFoot, SameSizeDoesNotRebuild) {
   MakeParts(8, 8);
   auto image = FrameImage(false);
   image->SetSize(40, 24, false);
-  constexpr Px kMark = {1, 2, 3, 4};
-  std::memcpy(image->PixelPtr(20, 12), kMark.data(), 4);
+  constexpr Px Mark = {1, 2, 3, 4};
+  std::memcpy(image->PixelPtr(20, 12), Mark.data(), 4);
   image->SetSize(40, 24, false);
-  EXPECT_EQ(PixelAt(*image, 20, 12), kMark);
+  EXPECT_EQ(PixelAt(*image, 20, 12), Mark);
   image->SetSize(40, 25, false);  // a real change rebuilds
   EXPECT_EQ(PixelAt(*image, 20, 12), CentrePixel(4, 4));
 }
@@ -409,7 +409,7 @@ TEST_F(FrameFoot, AssignFramePart) {
   set->Width[FrameLeft] = -1;  // a size no record can hold
   EXPECT_FALSE(window->AssignFramePart(frame.get(), FrameLeft, false, true));
   EXPECT_EQ(window->Data->Bits, nullptr);
-  set->Width[FrameLeft] = kBorder;
+  set->Width[FrameLeft] = Border;
 
   // Borrowed: the window's record uses the part's own block.
   EXPECT_TRUE(window->AssignFramePart(frame.get(), FrameCentre, false, true));
@@ -459,7 +459,7 @@ TEST_F(FrameFoot, FrameSetFromImages) {
   others.fill(other.get());
   EXPECT_EQ(MakeFrameData("FRAMES\\PANEL", others), set);
   EXPECT_EQ(set->RefCount, 2);
-  EXPECT_EQ(set->Width[FrameTopLeft], kBorder);
+  EXPECT_EQ(set->Width[FrameTopLeft], Border);
 
   // Emptied for reloading: the same set, filled again from the new parts, and a frame
   // image on it rebuilds from them.
@@ -518,7 +518,7 @@ TEST_F(FrameFoot, ClassReferenceMakesFrameImages) {
   EXPECT_STREQ(frame->ClassName(), "TFrameFoot");
   EXPECT_EQ(FootManager->FootCount, foots + 2);
   EXPECT_NE(FootManager->FootList->IndexOf(frame.get()), -1);
-  EXPECT_EQ(PixelAt(*frame, 0, 0), kZero);
+  EXPECT_EQ(PixelAt(*frame, 0, 0), Zero);
 
   // Through the base class, a change of size rebuilds the frame image.
   MakeParts(8, 8);

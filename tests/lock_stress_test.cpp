@@ -18,9 +18,9 @@
 namespace foot {
 namespace {
 
-constexpr int kWorkers = 4;
-constexpr int kItems = 600;
-constexpr int kReports = 5;
+constexpr int Workers = 4;
+constexpr int Items = 600;
+constexpr int Reports = 5;
 
 TEST(LockStress, GuardedListsAndLocksAccountForEveryItem) {
   test::ScopedRegistry registry;
@@ -29,9 +29,9 @@ TEST(LockStress, GuardedListsAndLocksAccountForEveryItem) {
   TALock second("Second");
   int64_t first_counter = 0;  // guarded by First
   int64_t both_counter = 0;   // guarded by First and Second, taken in that order
-  std::vector<std::array<int, kItems>> values(kWorkers);
-  std::array<ThreadRecord, kWorkers> records;
-  std::latch start(kWorkers + 1);
+  std::vector<std::array<int, Items>> values(Workers);
+  std::array<ThreadRecord, Workers> records;
+  std::latch start(Workers + 1);
 
   auto work = [&](int worker) {
     // Half of the workers have records, so bookkeeping goes to records and to the
@@ -47,7 +47,7 @@ TEST(LockStress, GuardedListsAndLocksAccountForEveryItem) {
     }
     TAList mine(true);
     start.arrive_and_wait();
-    for (int i = 0; i < kItems; ++i) {
+    for (int i = 0; i < Items; ++i) {
       void* item = &values[worker][i];
       shared.Add(item);
       mine.Add(item);
@@ -75,7 +75,7 @@ TEST(LockStress, GuardedListsAndLocksAccountForEveryItem) {
         brief.Add(item);
       }
     }
-    for (int i = 0; i < kItems; ++i) {
+    for (int i = 0; i < Items; ++i) {
       void* item = &values[worker][i];
       if (i % 2 == 1) {
         EXPECT_GE(shared.Remove(item), 0);
@@ -84,15 +84,15 @@ TEST(LockStress, GuardedListsAndLocksAccountForEveryItem) {
         EXPECT_GE(shared.IndexOf(item), 0);
       }
     }
-    EXPECT_EQ(mine.Count, kItems / 2);
+    EXPECT_EQ(mine.Count, Items / 2);
     if (record != nullptr) registry->RemoveThread(record);
   };
 
   std::vector<std::thread> threads;
-  for (int w = 0; w < kWorkers; ++w)
+  for (int w = 0; w < Workers; ++w)
     threads.emplace_back(work, w);
   start.arrive_and_wait();
-  for (int r = 0; r < kReports; ++r) {
+  for (int r = 0; r < Reports; ++r) {
     try {
       registry->GetThread(-1);
     } catch (...) {
@@ -102,28 +102,28 @@ TEST(LockStress, GuardedListsAndLocksAccountForEveryItem) {
   for (std::thread& t : threads)
     t.join();
 
-  EXPECT_EQ(test::Reports().size(), static_cast<size_t>(kReports));
+  EXPECT_EQ(test::Reports().size(), static_cast<size_t>(Reports));
   test::ClearReports();
   test::TakeLog();
 
-  ASSERT_EQ(shared.Count, kWorkers * kItems / 2);
-  std::vector<int> seen(static_cast<size_t>(kWorkers * kItems), 0);
+  ASSERT_EQ(shared.Count, Workers * Items / 2);
+  std::vector<int> seen(static_cast<size_t>(Workers * Items), 0);
   for (int32_t i = 0; i < shared.Count; ++i) {
     const int* item = static_cast<const int*>(shared.GetItem(i));
     const auto worker = static_cast<size_t>(
         std::find_if(values.begin(), values.end(),
-                     [&](const auto& v) { return item >= v.data() && item < v.data() + kItems; }) -
+                     [&](const auto& v) { return item >= v.data() && item < v.data() + Items; }) -
         values.begin());
     ASSERT_LT(worker, values.size());
     const auto index = static_cast<size_t>(item - values[worker].data());
     EXPECT_EQ(index % 2, 0u) << "a removed item is still listed";
-    ++seen[worker * kItems + index];
+    ++seen[worker * Items + index];
   }
   for (size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i], i % 2 == 0 ? 1 : 0) << "item " << i;
   }
-  EXPECT_EQ(first_counter, int64_t{kWorkers} * kItems);
-  EXPECT_EQ(both_counter, int64_t{kWorkers} * ((kItems + 3) / 4));
+  EXPECT_EQ(first_counter, int64_t{Workers} * Items);
+  EXPECT_EQ(both_counter, int64_t{Workers} * ((Items + 3) / 4));
   for (TALock* lock : {&first, &second, shared.Lock}) {
     EXPECT_EQ(lock->Count.load(), 0) << lock->Name;
     EXPECT_EQ(lock->Owner.load(), 0u) << lock->Name;

@@ -12,10 +12,10 @@ namespace {
 
 using platform::GetCurrentThreadId;
 
-const LockBookkeeping kNoBookkeeping{};
+const LockBookkeeping NoBookkeeping{};
 
 // Who runs a sequence of sets and clears, and so where its bookkeeping goes.
-enum class Caller { kMainThread, kThreadWithRecord, kThreadWithoutRecord };
+enum class Caller { MainThread, ThreadWithRecord, ThreadWithoutRecord };
 
 class SetAndClear : public ::testing::TestWithParam<Caller> {};
 
@@ -38,7 +38,7 @@ TEST_P(SetAndClear, CountsOwnersResultsAndBookkeeping) {
   TALock lock("L");
   ThreadRecord record;
   record.Name = "Worker";
-  const bool recorded = GetParam() == Caller::kThreadWithRecord;
+  const bool recorded = GetParam() == Caller::ThreadWithRecord;
   // The caller's own bookkeeping, and the one that must stay untouched.
   LockBookkeeping& target = recorded ? static_cast<LockBookkeeping&>(record) : *registry;
   LockBookkeeping& other = recorded ? static_cast<LockBookkeeping&>(*registry) : record;
@@ -54,33 +54,33 @@ TEST_P(SetAndClear, CountsOwnersResultsAndBookkeeping) {
       EXPECT_EQ(lock.Count.load(), step.count);
       EXPECT_EQ(lock.Owner.load(), step.count > 0 ? me : 0u);
       EXPECT_EQ(test::ReadBookkeeping(target), step.texts);
-      EXPECT_EQ(test::ReadBookkeeping(other), kNoBookkeeping);
+      EXPECT_EQ(test::ReadBookkeeping(other), NoBookkeeping);
     }
   };
   switch (GetParam()) {
-    case Caller::kMainThread:
+    case Caller::MainThread:
       ASSERT_EQ(GetCurrentThreadId(), platform::MainThreadId());
       run();
       break;
-    case Caller::kThreadWithRecord:
+    case Caller::ThreadWithRecord:
       test::RunOnThread(run, &record);
       break;
-    case Caller::kThreadWithoutRecord:
+    case Caller::ThreadWithoutRecord:
       test::RunOnThread(run);
       break;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadRegistry, SetAndClear,
-                         ::testing::Values(Caller::kMainThread, Caller::kThreadWithRecord,
-                                           Caller::kThreadWithoutRecord),
+                         ::testing::Values(Caller::MainThread, Caller::ThreadWithRecord,
+                                           Caller::ThreadWithoutRecord),
                          [](const ::testing::TestParamInfo<Caller>& param) {
                            switch (param.param) {
-                             case Caller::kMainThread:
+                             case Caller::MainThread:
                                return "MainThread";
-                             case Caller::kThreadWithRecord:
+                             case Caller::ThreadWithRecord:
                                return "ThreadWithRecord";
-                             case Caller::kThreadWithoutRecord:
+                             case Caller::ThreadWithoutRecord:
                                break;
                            }
                            return "ThreadWithoutRecord";
@@ -93,13 +93,13 @@ TEST(ThreadRegistry, TimesZeroSetsNothingAndClearStillTestsTheLock) {
   EXPECT_EQ(registry->SetExclusive(&lock, -2), 0);
   EXPECT_EQ(lock.Count.load(), 0);
   EXPECT_EQ(lock.Owner.load(), 0u);
-  EXPECT_EQ(test::ReadBookkeeping(*registry), kNoBookkeeping);
+  EXPECT_EQ(test::ReadBookkeeping(*registry), NoBookkeeping);
 
   test::ExpectLibraryError([&] { registry->ClearExclusive(&lock, 0); },
                            "Lock \"Zero\" was not set.", "TAThreadManager.ClearExclusive",
                            &*registry, true);
   EXPECT_EQ(lock.Count.load(), 0);
-  EXPECT_EQ(test::ReadBookkeeping(*registry), kNoBookkeeping);
+  EXPECT_EQ(test::ReadBookkeeping(*registry), NoBookkeeping);
 }
 
 TEST(ThreadRegistry, NilLockErrors) {
@@ -108,7 +108,7 @@ TEST(ThreadRegistry, NilLockErrors) {
                            "TAThreadManager.SetExclusive", &*registry, false);
   test::ExpectLibraryError([&] { registry->ClearExclusive(nullptr, 1); }, "Lock is nil.",
                            "TAThreadManager.ClearExclusive", &*registry, true);
-  EXPECT_EQ(test::ReadBookkeeping(*registry), kNoBookkeeping);
+  EXPECT_EQ(test::ReadBookkeeping(*registry), NoBookkeeping);
 }
 
 TEST(ThreadRegistry, ClearingMoreTimesThanHeldReleasesThenRaises) {

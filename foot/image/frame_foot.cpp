@@ -13,7 +13,7 @@ namespace {
 
 // How one part is placed: Draw at the top-left corner, DrawAt a point (the rectangle's
 // Left and Top), or DrawInRect.
-enum class Placing { kCorner, kAt, kInRect };
+enum class Placing { Corner, At, InRect };
 
 struct FrameStep {
   int32_t Index;
@@ -84,20 +84,20 @@ void TFrameFoot::RebuildFrame() {
                             from_bottom(h(FrameBottomRight)));
   // In drawing order: the centre under everything, the corners under the edges.
   const FrameStep steps[] = {
-      {FrameCentre, Placing::kInRect, centre, dmCopy | dfTile},
-      {FrameTopLeft, Placing::kCorner, TRect{}, m},
-      {FrameTopRight, Placing::kAt, MakeRect(from_right(w(FrameTopRight)), 0, 0, 0), m},
-      {FrameBottomLeft, Placing::kAt, MakeRect(0, from_bottom(h(FrameBottomLeft)), 0, 0), m},
-      {FrameBottomRight, Placing::kAt,
+      {FrameCentre, Placing::InRect, centre, dmCopy | dfTile},
+      {FrameTopLeft, Placing::Corner, TRect{}, m},
+      {FrameTopRight, Placing::At, MakeRect(from_right(w(FrameTopRight)), 0, 0, 0), m},
+      {FrameBottomLeft, Placing::At, MakeRect(0, from_bottom(h(FrameBottomLeft)), 0, 0), m},
+      {FrameBottomRight, Placing::At,
        MakeRect(from_right(w(FrameBottomRight)), from_bottom(h(FrameBottomRight)), 0, 0), m},
-      {FrameLeft, Placing::kInRect,
+      {FrameLeft, Placing::InRect,
        MakeRect(0, h(FrameTopLeft), w(FrameLeft), from_bottom(h(FrameBottomLeft))), m | dfTile},
-      {FrameRight, Placing::kInRect,
+      {FrameRight, Placing::InRect,
        MakeRect(from_right(w(FrameRight)), h(FrameTopRight), iw, from_bottom(h(FrameBottomRight))),
        m | dfTile},
-      {FrameTop, Placing::kInRect,
+      {FrameTop, Placing::InRect,
        MakeRect(w(FrameTopLeft), 0, from_right(w(FrameTopRight)), h(FrameTop)), m | dfTile},
-      {FrameBottom, Placing::kInRect,
+      {FrameBottom, Placing::InRect,
        MakeRect(w(FrameBottomLeft), from_bottom(h(FrameBottom)), from_right(w(FrameBottomRight)),
                 ih),
        m | dfTile},
@@ -108,13 +108,13 @@ void TFrameFoot::RebuildFrame() {
     if (!window->AssignFramePart(this, step.Index, false, true)) continue;
     const BorrowedPart borrowed(*window);
     switch (step.How) {
-      case Placing::kCorner:
+      case Placing::Corner:
         window->Draw(this, 255, step.Mode, false);
         break;
-      case Placing::kAt:
+      case Placing::At:
         window->DrawAt(this, MakePoint(step.Place.Left, step.Place.Top), 255, step.Mode, false);
         break;
-      case Placing::kInRect:
+      case Placing::InRect:
         window->DrawInRect(this, step.Place, 255, step.Mode, false);
         break;
     }

@@ -23,8 +23,8 @@ void CheckInjectedFailure() {
 }
 
 // Blocks from this size on are pixel blocks worth backing with huge pages.
-constexpr std::size_t kHugeBlock = std::size_t{4} << 20;
-constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+constexpr std::size_t HugeBlock = std::size_t{4} << 20;
+constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
 
 // Asks the system to back the whole 2 MB pages inside a block just allocated with huge
 // pages where it offers them. A large block comes fresh from the system, untouched, so
@@ -33,10 +33,10 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 // system declines.
 void AdviseHugePages(void* block, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (size < kHugeBlock) return;
+  if (size < HugeBlock) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  const std::uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(HugePage - 1);
   if (first < last) {
     ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
   }

@@ -6,10 +6,10 @@ namespace {
 
 // Digits of a magnitude, least significant first, each put in front of the text.
 std::string DigitsOf(uint64_t magnitude, uint32_t base) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  static constexpr char Digits[] = "0123456789ABCDEF";
   std::string text;
   do {
-    text.insert(text.begin(), kDigits[magnitude % base]);
+    text.insert(text.begin(), Digits[magnitude % base]);
     magnitude /= base;
   } while (magnitude != 0);
   return text;

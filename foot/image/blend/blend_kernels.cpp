@@ -45,14 +45,14 @@ struct ReferenceKernels {
   }
 };
 
-constexpr std::array<TBlendKernel, BlendKernelCount> kReference =
+constexpr std::array<TBlendKernel, BlendKernelCount> Reference =
     blend::MakeKernelTable<ReferenceKernels>();
 
 constexpr std::array<BlendKernelInfo, BlendKernelCount> MakeInfos() {
   std::array<BlendKernelInfo, BlendKernelCount> infos{};
   for (std::size_t i = 0; i < infos.size(); ++i) {
     const blend::KernelRow& k = KernelList[i];
-    infos[i] = {k.Id, k.Name, k.DrawMode, k.Family, k.Variant, kReference[i]};
+    infos[i] = {k.Id, k.Name, k.DrawMode, k.Family, k.Variant, Reference[i]};
   }
   return infos;
 }
@@ -61,9 +61,9 @@ constexpr std::array<BlendKernelInfo, BlendKernelCount> MakeInfos() {
 // and opaque-destination bit (bits 4-6). Each kernel fills the cells of its family's
 // channels under the opaque bits of its variant. No family has channels $30, so their
 // cells stay empty: that is where a draw with channels $30 is refused.
-constexpr std::size_t kCells = (ChannelMask | dfOpaqueDest) / 16 + 1;
-constexpr int8_t kNoKernel = -1;
-using SelectionTable = std::array<std::array<int8_t, kCells>, DrawModeMask + 1>;
+constexpr std::size_t Cells = (ChannelMask | dfOpaqueDest) / 16 + 1;
+constexpr int8_t NoKernel = -1;
+using SelectionTable = std::array<std::array<int8_t, Cells>, DrawModeMask + 1>;
 
 constexpr std::size_t CellOf(uint32_t mode) {
   return (mode & (ChannelMask | dfOpaqueDest)) / 16;
@@ -94,7 +94,7 @@ constexpr void ForEachCell(Claim claim) {
 constexpr SelectionTable MakeSelectionTable() {
   SelectionTable table{};
   for (auto& row : table)
-    row.fill(kNoKernel);
+    row.fill(NoKernel);
   ForEachCell([&](uint32_t m, std::size_t cell, const blend::KernelRow& k) {
     table[m][cell] = static_cast<int8_t>(k.Id);
   });
@@ -104,10 +104,10 @@ constexpr SelectionTable MakeSelectionTable() {
 // Every draw mode of a kernel has one kernel for each of the three channel fields under
 // both opaque bits, and no cell is claimed twice.
 constexpr bool SelectionIsComplete() {
-  std::array<std::array<int, kCells>, DrawModeMask + 1> claims{};
+  std::array<std::array<int, Cells>, DrawModeMask + 1> claims{};
   ForEachCell([&](uint32_t m, std::size_t cell, const blend::KernelRow&) { ++claims[m][cell]; });
   for (uint32_t m = 0; m <= DrawModeMask; ++m) {
-    for (std::size_t cell = 0; cell < kCells; ++cell) {
+    for (std::size_t cell = 0; cell < Cells; ++cell) {
       const bool refused = ((cell * 16) & ChannelMask) == ChannelMask;
       const int want = blend::IsKernelMode(m) && !refused ? 1 : 0;
       if (claims[m][cell] != want) return false;
@@ -117,18 +117,18 @@ constexpr bool SelectionIsComplete() {
 }
 static_assert(SelectionIsComplete(), "each mode, channel field and opaque bit needs one kernel");
 
-constexpr SelectionTable kSelection = MakeSelectionTable();
+constexpr SelectionTable Selection = MakeSelectionTable();
 
 }  // namespace
 
 const std::array<BlendKernelInfo, BlendKernelCount> BlendKernelInfos = MakeInfos();
 
-std::array<TBlendKernel, BlendKernelCount> BlendKernels = kReference;
+std::array<TBlendKernel, BlendKernelCount> BlendKernels = Reference;
 
 bool LookupKernel(uint32_t m, uint32_t mode, BlendKernelId& id) {
-  if (m >= kSelection.size()) return false;
-  const int8_t entry = kSelection[m][CellOf(mode)];
-  if (entry == kNoKernel) return false;
+  if (m >= Selection.size()) return false;
+  const int8_t entry = Selection[m][CellOf(mode)];
+  if (entry == NoKernel) return false;
   id = static_cast<BlendKernelId>(entry);
   return true;
 }

@@ -14,8 +14,8 @@ namespace {
 
 struct Avx2 {
   using R = __m256i;
-  static constexpr int kBytes = 32;
-  static constexpr uint32_t kAllLanes = 0xFFFFFFFFu;
+  static constexpr int Bytes = 32;
+  static constexpr uint32_t AllLanes = 0xFFFFFFFFu;
 
   static R Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const R*>(p)); }
   static void Store(uint8_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<R*>(p), v); }
@@ -79,12 +79,12 @@ struct Avx2 {
 };
 
 // Constant-initialised: no code of this file runs before the processor is asked.
-constexpr FastKernelSet kSet = simd::MakeKernelSet<Avx2>();
+constexpr FastKernelSet Set = simd::MakeKernelSet<Avx2>();
 
 }  // namespace
 
 const FastKernelSet* Avx2KernelSet() {
-  return &kSet;
+  return &Set;
 }
 
 }  // namespace foot

@@ -16,8 +16,8 @@
 
 namespace foot::blend {
 
-inline constexpr int kAlpha = 3;
-inline constexpr int kColorChannels = 3;
+inline constexpr int Alpha = 3;
+inline constexpr int ColorChannels = 3;
 
 // a * b, for bytes a and b
 inline uint32_t Product(uint32_t a, uint32_t b) {
@@ -53,45 +53,45 @@ inline uint32_t EffectiveAlpha(uint32_t op, uint32_t sA) {
 
 // Keyed modes leave a pixel with sA = 0 alone, before any other test.
 template <Mode M>
-inline constexpr bool kKeyed = M == Mode::Keyed || M == Mode::KeyedFade;
+inline constexpr bool Keyed = M == Mode::Keyed || M == Mode::KeyedFade;
 // Modes weighted by the source alpha leave a pixel with w = 0 alone (after the dA = 0
 // test in the over variants).
 template <Mode M>
-inline constexpr bool kSourceWeighted = M == Mode::Blend || M == Mode::BlendFade;
+inline constexpr bool SourceWeighted = M == Mode::Blend || M == Mode::BlendFade;
 
 // w: op (fade, keyed fade), sA (blend), e (blend-fade); a fade never reads the source
 template <Mode M>
 inline uint32_t Weight(const uint8_t* s, uint32_t op) {
-  if constexpr (M == Mode::Blend) return s[kAlpha];
-  if constexpr (M == Mode::BlendFade) return EffectiveAlpha(op, s[kAlpha]);
+  if constexpr (M == Mode::Blend) return s[Alpha];
+  if constexpr (M == Mode::BlendFade) return EffectiveAlpha(op, s[Alpha]);
   return op;
 }
 
 // A: A1 for the fades (w = op), A2 for the blends
 template <Mode M>
 inline uint32_t NewAlpha(uint32_t w, uint32_t dA) {
-  if constexpr (kSourceWeighted<M>) return SourceAlpha(w, dA);
+  if constexpr (SourceWeighted<M>) return SourceAlpha(w, dA);
   return OpacityAlpha(w, dA);
 }
 
 template <KernelFamily F>
-inline constexpr bool kWritesColor = F != KernelFamily::Alpha;
+inline constexpr bool WritesColor = F != KernelFamily::Alpha;
 template <KernelFamily F>
-inline constexpr bool kWritesAlpha = F != KernelFamily::Color;
+inline constexpr bool WritesAlpha = F != KernelFamily::Color;
 
 inline void CopyColor(const uint8_t* s, uint8_t* d) {
-  std::memcpy(d, s, kColorChannels);
+  std::memcpy(d, s, ColorChannels);
 }
 
 // Copy and keyed copy: the family's bytes of s, unless keyed and sA = 0.
 template <Mode M, KernelFamily F>
 struct CopyPixel {
   static void Apply(const uint8_t* s, uint8_t* d, uint32_t /*op*/) {
-    if constexpr (kKeyed<M>) {
-      if (s[kAlpha] == 0) return;
+    if constexpr (Keyed<M>) {
+      if (s[Alpha] == 0) return;
     }
-    if constexpr (kWritesColor<F>) CopyColor(s, d);
-    if constexpr (kWritesAlpha<F>) d[kAlpha] = s[kAlpha];
+    if constexpr (WritesColor<F>) CopyColor(s, d);
+    if constexpr (WritesAlpha<F>) d[Alpha] = s[Alpha];
   }
 };
 
@@ -100,20 +100,20 @@ struct CopyPixel {
 template <Mode M, KernelFamily F>
 struct OpaquePixel {
   static void Apply(const uint8_t* s, uint8_t* d, uint32_t op) {
-    if constexpr (kKeyed<M>) {
-      if (s[kAlpha] == 0) return;
+    if constexpr (Keyed<M>) {
+      if (s[Alpha] == 0) return;
     }
     const uint32_t w = Weight<M>(s, op);
-    if constexpr (kSourceWeighted<M>) {
+    if constexpr (SourceWeighted<M>) {
       if (w == 0) return;
     }
     if (M == Mode::Blend && w == 255) {
       CopyColor(s, d);  // only a blend reaches 255; e never does
     } else {
-      for (int c = 0; c < kColorChannels; ++c)
+      for (int c = 0; c < ColorChannels; ++c)
         d[c] = WeightedStep(s[c], d[c], w, 256);
     }
-    if constexpr (kWritesAlpha<F>) d[kAlpha] = 255;
+    if constexpr (WritesAlpha<F>) d[Alpha] = 255;
   }
 };
 
@@ -122,23 +122,23 @@ struct OpaquePixel {
 template <Mode M, KernelFamily F>
 struct OverPixel {
   static void Apply(const uint8_t* s, uint8_t* d, uint32_t op) {
-    if constexpr (kKeyed<M>) {
-      if (s[kAlpha] == 0) return;
+    if constexpr (Keyed<M>) {
+      if (s[Alpha] == 0) return;
     }
     const uint32_t w = Weight<M>(s, op);
-    const uint32_t dA = d[kAlpha];
+    const uint32_t dA = d[Alpha];
     if (dA == 0) {
       CopyColor(s, d);
-      if constexpr (kWritesAlpha<F>) d[kAlpha] = static_cast<uint8_t>(w);
+      if constexpr (WritesAlpha<F>) d[Alpha] = static_cast<uint8_t>(w);
       return;
     }
-    if constexpr (kSourceWeighted<M>) {
+    if constexpr (SourceWeighted<M>) {
       if (w == 0) return;
     }
     const uint32_t a = NewAlpha<M>(w, dA);
-    for (int c = 0; c < kColorChannels; ++c)
+    for (int c = 0; c < ColorChannels; ++c)
       d[c] = WeightedStep(s[c], d[c], w, a);
-    if constexpr (kWritesAlpha<F>) d[kAlpha] = static_cast<uint8_t>(a);
+    if constexpr (WritesAlpha<F>) d[Alpha] = static_cast<uint8_t>(a);
   }
 };
 
@@ -147,22 +147,22 @@ struct OverPixel {
 template <Mode M>
 struct AlphaPixel {
   static void Apply(const uint8_t* s, uint8_t* d, uint32_t op) {
-    if constexpr (kKeyed<M>) {
-      if (s[kAlpha] == 0) return;
+    if constexpr (Keyed<M>) {
+      if (s[Alpha] == 0) return;
     }
     const uint32_t w = Weight<M>(s, op);
     if constexpr (M == Mode::BlendFade) {
       if (w == 0) return;
     }
-    const uint32_t dA = d[kAlpha];
+    const uint32_t dA = d[Alpha];
     if (dA == 0) {
-      d[kAlpha] = static_cast<uint8_t>(w);
+      d[Alpha] = static_cast<uint8_t>(w);
       return;
     }
     if constexpr (M == Mode::Blend) {
       if (w == 0) return;
     }
-    d[kAlpha] = static_cast<uint8_t>(NewAlpha<M>(w, dA));
+    d[Alpha] = static_cast<uint8_t>(NewAlpha<M>(w, dA));
   }
 };
 

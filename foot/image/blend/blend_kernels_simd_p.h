@@ -6,12 +6,12 @@
 //   A1 := op + (((256 - op) * dA) shr 8)      A2 := dA + ((w * (256 - dA)) shr 8)
 //   e  := (op * sA) shr 8
 //
-// A block is V::kBytes of pixels. Bytes are worked on in 8-bit lanes where no product
+// A block is V::Bytes of pixels. Bytes are worked on in 8-bit lanes where no product
 // is needed, and in 16-bit lanes (the low or high half of a block, one pixel per four
 // lanes) for the products. Blocks whose source alpha is all 0 or all 255 take the
 // result the rule gives for them without arithmetic, or are stored back unchanged.
 //
-// V supplies register type R, kBytes, kAllLanes (the byte mask of a full block) and
+// V supplies register type R, Bytes, AllLanes (the byte mask of a full block) and
 // the operations used below (SpreadLo / SpreadHi: the low 16 bits of each pixel's 32-bit
 // lane in all four 16-bit lanes of that pixel, for the pixels UnpackLo8 / UnpackHi8
 // take). Every template here is instantiated with a V that is local to its file, so no
@@ -32,9 +32,9 @@ namespace foot::simd {
 // into the row loop (a call would pass every register through memory).
 #define FOOT_SIMD_INLINE [[gnu::always_inline]] inline
 
-using blend::kKeyed;
-using blend::kSourceWeighted;
+using blend::Keyed;
 using blend::Mode;
+using blend::SourceWeighted;
 
 // Division by A (1..255) of x (0..65535): with r = floor(65535 / A), x * r shr 16 is
 // floor(x / A) or one less, since r > 65536 / A - 1; the remainder x - q * A is then
@@ -115,7 +115,7 @@ FOOT_SIMD_INLINE typename V::R AlphaZero(typename V::R p) {
 
 template <class V>
 FOOT_SIMD_INLINE bool AllSet(typename V::R mask) {
-  return V::MoveMask8(mask) == V::kAllLanes;
+  return V::MoveMask8(mask) == V::AllLanes;
 }
 
 template <class V>
@@ -142,7 +142,7 @@ FOOT_SIMD_INLINE typename V::R WeightBytes(typename V::R source_alpha, uint8_t o
 // the blends. Products of two values below 257 fit the low 16 bits of a lane.
 template <class V, Mode M>
 FOOT_SIMD_INLINE typename V::R NewAlpha32(typename V::R w, typename V::R dest_alpha) {
-  if constexpr (kSourceWeighted<M>) {
+  if constexpr (SourceWeighted<M>) {
     const auto rest = V::Sub32(V::Set32(256), dest_alpha);
     return V::Add32(dest_alpha, V::template Srl32<8>(V::MulLo16(w, rest)));
   } else {
@@ -154,14 +154,14 @@ FOOT_SIMD_INLINE typename V::R NewAlpha32(typename V::R w, typename V::R dest_al
 // Copy and keyed copy of the family's bytes.
 template <class V, Mode M, KernelFamily F>
 struct CopyBlock {
-  static constexpr bool kReadsSource = true;
+  static constexpr bool ReadsSource = true;
   using R = typename V::R;
   FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t /*op*/, R& out) {
     const R am = AlphaMask<V>();
     R take = F == KernelFamily::All     ? V::Set8(255)
              : F == KernelFamily::Color ? V::AndNot(am, V::Set8(255))
                                         : am;
-    if constexpr (kKeyed<M>) {
+    if constexpr (Keyed<M>) {
       const R zero = AlphaZero<V>(s);
       if (AllSet<V>(zero)) return false;
       take = V::AndNot(zero, take);
@@ -175,7 +175,7 @@ struct CopyBlock {
 // all family sets dA := 255. Keyed sA = 0 and source-weighted w = 0 are left alone.
 template <class V, Mode M, KernelFamily F>
 struct OpaqueBlock {
-  static constexpr bool kReadsSource = true;
+  static constexpr bool ReadsSource = true;
   using R = typename V::R;
   FOOT_SIMD_INLINE static R WithAlpha(R colour, R d) {
     const R am = AlphaMask<V>();
@@ -184,7 +184,7 @@ struct OpaqueBlock {
   FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
     const R z = V::Zero();
     const R source_zero = AlphaZero<V>(s);
-    if constexpr (kKeyed<M> || kSourceWeighted<M>) {
+    if constexpr (Keyed<M> || SourceWeighted<M>) {
       if (AllSet<V>(source_zero)) return false;  // sA = 0 gives w = 0 (and e = 0)
     }
     if constexpr (M == Mode::Blend) {
@@ -199,7 +199,7 @@ struct OpaqueBlock {
     R colour = StepShift<V>(s, d, V::UnpackLo8(w, z), V::UnpackHi8(w, z));
     if constexpr (M == Mode::Blend) colour = V::Select(V::CmpEq8(sa, V::Set8(255)), s, colour);
     R res;
-    if constexpr (kSourceWeighted<M>) {
+    if constexpr (SourceWeighted<M>) {
       // w = 0 makes every step 0, so such a pixel already holds d's bytes: only the
       // all family's dA := 255 must pass it by.
       const R zero_w = M == Mode::Blend ? source_zero : V::CmpEq8(w, z);
@@ -208,7 +208,7 @@ struct OpaqueBlock {
     } else {
       res = WithAlpha(colour, d);
     }
-    if constexpr (kKeyed<M>) res = V::Select(source_zero, d, res);
+    if constexpr (Keyed<M>) res = V::Select(source_zero, d, res);
     out = res;
     return true;
   }
@@ -218,17 +218,17 @@ struct OpaqueBlock {
 // step(w, A) and dA := A. Keyed sA = 0 is left alone.
 template <class V, Mode M, KernelFamily F>
 struct OverBlock {
-  static constexpr bool kReadsSource = true;
+  static constexpr bool ReadsSource = true;
   using R = typename V::R;
   FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
     const R z = V::Zero();
     const R am = AlphaMask<V>();
     const R source_zero = AlphaZero<V>(s);
     const R dest_zero = AlphaZero<V>(d);
-    if constexpr (kKeyed<M>) {
+    if constexpr (Keyed<M>) {
       if (AllSet<V>(source_zero)) return false;
     }
-    if constexpr (kSourceWeighted<M>) {
+    if constexpr (SourceWeighted<M>) {
       if (AllSet<V>(source_zero)) {
         // w = 0: only pixels with dA = 0 change, to the source colour and alpha 0 = sA.
         if (NoneSet<V>(dest_zero)) return false;
@@ -245,7 +245,7 @@ struct OverBlock {
     const R w = WeightBytes<V, M>(V::AlphaBroadcast(s), op);
     const R copy = F == KernelFamily::All ? V::Select(am, w, s) : V::Select(am, d, s);
     if (AllSet<V>(dest_zero)) {  // every pixel takes the source colour and dA := w
-      out = kKeyed<M> ? V::Select(source_zero, d, copy) : copy;
+      out = Keyed<M> ? V::Select(source_zero, d, copy) : copy;
       return true;
     }
     R colour;
@@ -264,7 +264,7 @@ struct OverBlock {
     }
     // A source-weighted w = 0 over dA != 0 needs no test: A is dA and every step is 0.
     res = V::Select(dest_zero, copy, res);
-    if constexpr (kKeyed<M>) res = V::Select(source_zero, d, res);
+    if constexpr (Keyed<M>) res = V::Select(source_zero, d, res);
     out = res;
     return true;
   }
@@ -274,12 +274,12 @@ struct OverBlock {
 // e = 0 and blend sA = 0 over dA != 0 are left alone. A fade never reads the source.
 template <class V, Mode M>
 struct AlphaBlock {
-  static constexpr bool kReadsSource = M != Mode::Fade;
+  static constexpr bool ReadsSource = M != Mode::Fade;
   using R = typename V::R;
   FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
     const R am = AlphaMask<V>();
     R leave = V::Zero();
-    if constexpr (kReadsSource) {
+    if constexpr (ReadsSource) {
       const R source_zero = AlphaZero<V>(s);
       // keyed sA = 0, e = 0, or a blend's sA = 0 (dA = 0 takes sA = 0): nothing changes
       if (AllSet<V>(source_zero)) return false;
@@ -316,7 +316,7 @@ struct AlphaBlock {
 template <class V, class Rule>
 FOOT_SIMD_INLINE void RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
   typename V::R out;
-  const typename V::R sv = Rule::kReadsSource ? V::Load(s) : V::Zero();
+  const typename V::R sv = Rule::ReadsSource ? V::Load(s) : V::Zero();
   const typename V::R dv = V::Load(d);
   if (!Rule::Apply(sv, dv, op, out)) out = dv;
   V::Store(d, out);
@@ -330,7 +330,7 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
   const int32_t width = c.Width;
   const int32_t height = c.Height;
   if (width < 1 || height < 1) return;
-  constexpr int32_t kPixels = V::kBytes / 4;
+  constexpr int32_t Pixels = V::Bytes / 4;
   const std::ptrdiff_t row_bytes = std::ptrdiff_t{width} * 4;
   const std::ptrdiff_t src_line = row_bytes + c.SrcGap;
   const std::ptrdiff_t dst_line = row_bytes + c.DstGap;
@@ -340,13 +340,13 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
     const uint8_t* s = src + y * src_line;
     uint8_t* d = dst + y * dst_line;
     int32_t x = 0;
-    for (; width - x >= kPixels; x += kPixels, s += V::kBytes, d += V::kBytes)
+    for (; width - x >= Pixels; x += Pixels, s += V::Bytes, d += V::Bytes)
       RunBlock<V, Rule>(s, d, op);
     if (x < width) {
       const auto bytes = static_cast<std::size_t>(width - x) * 4;
-      alignas(64) uint8_t sb[V::kBytes] = {};
-      alignas(64) uint8_t db[V::kBytes] = {};
-      if (Rule::kReadsSource) std::memcpy(sb, s, bytes);
+      alignas(64) uint8_t sb[V::Bytes] = {};
+      alignas(64) uint8_t db[V::Bytes] = {};
+      if (Rule::ReadsSource) std::memcpy(sb, s, bytes);
       std::memcpy(db, d, bytes);
       RunBlock<V, Rule>(sb, db, op);
       std::memcpy(d, db, bytes);
@@ -354,14 +354,14 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
   }
 }
 
-// floor(x / divisor) per lane through Divide, for n lanes (a multiple of kBytes).
+// floor(x / divisor) per lane through Divide, for n lanes (a multiple of Bytes).
 template <class V>
 void DivideLanes(const uint16_t* x, uint8_t divisor, uint16_t* q, std::size_t n) {
-  constexpr std::size_t kLanes = V::kBytes / 2;
+  constexpr std::size_t Lanes = V::Bytes / 2;
   const auto a = V::Set32(divisor);
   const auto a16 = V::SpreadLo(a);
   const auto r16 = V::SpreadLo(V::Reciprocal(a));
-  for (std::size_t i = 0; i + kLanes <= n; i += kLanes) {
+  for (std::size_t i = 0; i + Lanes <= n; i += Lanes) {
     const auto xv = V::Load(reinterpret_cast<const uint8_t*>(x + i));
     V::Store(reinterpret_cast<uint8_t*>(q + i), Divide<V>(xv, a16, r16));
   }

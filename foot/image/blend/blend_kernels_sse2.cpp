@@ -13,8 +13,8 @@ namespace {
 
 struct Sse2 {
   using R = __m128i;
-  static constexpr int kBytes = 16;
-  static constexpr uint32_t kAllLanes = 0xFFFF;
+  static constexpr int Bytes = 16;
+  static constexpr uint32_t AllLanes = 0xFFFF;
 
   static R Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const R*>(p)); }
   static void Store(uint8_t* p, R v) { _mm_storeu_si128(reinterpret_cast<R*>(p), v); }
@@ -76,12 +76,12 @@ struct Sse2 {
 };
 
 // Constant-initialised: no code of this file runs before the processor is asked.
-constexpr FastKernelSet kSet = simd::MakeKernelSet<Sse2>();
+constexpr FastKernelSet Set = simd::MakeKernelSet<Sse2>();
 
 }  // namespace
 
 const FastKernelSet* Sse2KernelSet() {
-  return &kSet;
+  return &Set;
 }
 
 }  // namespace foot

@@ -31,23 +31,23 @@ struct LevelRow {
   const FastKernelSet* (*Set)();
 };
 
-constexpr std::array kLevels = {
+constexpr std::array Levels = {
     LevelRow{SimdLevel::Scalar, "scalar", [] { return true; }, nullptr},
     LevelRow{SimdLevel::Sse2, "sse2", [] { return true; }, &Sse2KernelSet},  // every x86-64
     LevelRow{SimdLevel::Avx2, "avx2", [] { return FOOT_CPU_HAS("avx2"); }, &Avx2KernelSet},
 };
 
 constexpr bool LevelsInOrder() {
-  for (std::size_t i = 0; i < kLevels.size(); ++i) {
-    if (static_cast<std::size_t>(kLevels[i].Level) != i) return false;
+  for (std::size_t i = 0; i < Levels.size(); ++i) {
+    if (static_cast<std::size_t>(Levels[i].Level) != i) return false;
   }
   return true;
 }
 static_assert(LevelsInOrder(), "one level row per SimdLevel, in its order");
 
-constexpr SimdLevel kBestLevel = kLevels.back().Level;
+constexpr SimdLevel BestLevel = Levels.back().Level;
 
-SimdLevel level_cap = kBestLevel;
+SimdLevel level_cap = BestLevel;
 bool reference_forced = false;
 SimdLevel active_level = SimdLevel::Scalar;
 
@@ -62,7 +62,7 @@ const FastKernelSet* UsableSet(const LevelRow& row) {
 void Install() {
   const FastKernelSet* set = nullptr;
   active_level = SimdLevel::Scalar;
-  for (const LevelRow& row : kLevels) {
+  for (const LevelRow& row : Levels) {
     if (reference_forced || level_cap < row.Level) break;
     if (const FastKernelSet* usable = UsableSet(row)) {
       set = usable;
@@ -76,14 +76,14 @@ void Install() {
 }  // namespace
 
 const char* SimdLevelName(SimdLevel level) {
-  for (const LevelRow& row : kLevels) {
+  for (const LevelRow& row : Levels) {
     if (row.Level == level) return row.Name;
   }
-  return kLevels.front().Name;
+  return Levels.front().Name;
 }
 
 bool ParseSimdLevel(std::string_view name, SimdLevel& level) {
-  for (const LevelRow& row : kLevels) {
+  for (const LevelRow& row : Levels) {
     if (name == row.Name) {
       level = row.Level;
       return true;
@@ -94,7 +94,7 @@ bool ParseSimdLevel(std::string_view name, SimdLevel& level) {
 
 SimdLevel SupportedSimdLevel() {
   SimdLevel best = SimdLevel::Scalar;
-  for (const LevelRow& row : kLevels) {
+  for (const LevelRow& row : Levels) {
     if (UsableSet(row) != nullptr) best = row.Level;
   }
   return best;
@@ -118,8 +118,8 @@ void InstallFastKernels() {
   const char* forced = std::getenv("FOOT_REFERENCE_KERNELS");
   reference_forced = forced != nullptr && std::strcmp(forced, "1") == 0;
   const char* cap = std::getenv("FOOT_SIMD_LEVEL");
-  SimdLevel level = kBestLevel;
-  if (cap == nullptr || !ParseSimdLevel(cap, level)) level = kBestLevel;
+  SimdLevel level = BestLevel;
+  if (cap == nullptr || !ParseSimdLevel(cap, level)) level = BestLevel;
   level_cap = level;
   Install();
 }
