@@ -74,6 +74,12 @@ cmake -S consumer -B build/consumer -G Ninja -DCMAKE_PREFIX_PATH="$root/build/in
 cmake --build build/consumer
 ./build/consumer/foot_demo > /dev/null
 echo "consumer built against the installed package and ran"
+pc_path=$(dirname "$(find build/install -name foot.pc)")
+# shellcheck disable=SC2046  # pkg-config's flags are words
+c++ -std=c++20 -o build/consumer/foot_demo_pkgconfig consumer/main.cpp \
+  $(PKG_CONFIG_PATH="$root/$pc_path" pkg-config --cflags --libs foot)
+./build/consumer/foot_demo_pkgconfig > /dev/null
+echo "consumer built through pkg-config and ran"
 private=$(find build/install/include -name '*_p.h')
 [ -z "$private" ] || { echo "private headers installed: $private"; exit 1; }
 echo "no private header installed"
