@@ -62,10 +62,10 @@ echo "== tests: tsan (locks, registry, guarded lists, foot's batch work)"
 echo "== desktop entry"
 desktop-file-validate app/footprep.desktop && echo "app/footprep.desktop is valid"
 
-echo "== foot's man page"
-warnings=$(groff -man -Tutf8 -ww -z cli/foot.1 2>&1)
+echo "== the man pages"
+warnings=$(groff -man -Tutf8 -ww -z cli/foot.1 app/footprep.1 2>&1)
 [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
-echo "cli/foot.1 formats without warnings"
+echo "cli/foot.1 and app/footprep.1 format without warnings"
 
 echo "== consumer of the installed package"
 rm -rf build/install build/consumer
@@ -98,3 +98,6 @@ echo "blend_bench ran"
 echo "== example: the frame picture of the README"
 ./build/bench/examples/frame_picture build/bench/frame_picture.ppm
 echo "frame_picture ran"
+
+echo "== Debian packages: made, checked by lintian and appstreamcli, unpacked and run"
+bash scripts/package.sh
