@@ -1,10 +1,17 @@
 #include "unit1.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
+#include <algorithm>
 #include <exception>
 
 #include "foot/foot.h"
@@ -14,6 +21,21 @@
 namespace footprep {
 
 namespace {
+
+// The icon's sizes, built in from app/icons.
+QIcon WindowIcon() {
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/footprep/icons/footprep-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
+void ShowChoice(QPushButton* button, const std::string& file_name) {
+  const QString path = QString::fromLocal8Bit(file_name);
+  button->setToolTip(path);
+  button->setStatusTip(path);
+  button->setAccessibleDescription(path);
+}
 
 template <typename Control>
 Control* Place(Control* control, int x, int y, int width, int height) {
@@ -28,6 +50,7 @@ TForm1::TForm1(std::unique_ptr<FileChooser> chooser, std::unique_ptr<ErrorDispla
       errors_(errors ? std::move(errors) : std::make_unique<MessageBoxErrorDisplay>()) {
   setObjectName("Form1");
   setWindowTitle("Form1");
+  setWindowIcon(WindowIcon());
   QFont font("MS Sans Serif");
   font.setPointSize(8);
   setFont(font);
@@ -81,6 +104,12 @@ TForm1::TForm1(std::unique_ptr<FileChooser> chooser, std::unique_ptr<ErrorDispla
   connect(RadioButton3, &QRadioButton::clicked, this, [this] { RadioButton3Click(); });
   connect(RadioButton4, &QRadioButton::clicked, this, [this] { RadioButton4Click(); });
 
+  setAcceptDrops(true);
+  for (QPushButton* button : {Button2, Button3}) {
+    button->setAcceptDrops(true);
+    button->installEventFilter(this);
+  }
+
   setFixedSize(439, 298);
   move(283, 161);
   FormCreate();
@@ -98,11 +127,85 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button2Click() {
-  if (auto chosen = chooser_->ChooseFile(this)) FaceFile = *chosen;
+  if (auto chosen = chooser_->ChooseFile(this)) ChooseFace(*chosen);
 }
 
 void TForm1::Button3Click() {
-  if (auto chosen = chooser_->ChooseFile(this)) MaskFile = *chosen;
+  if (auto chosen = chooser_->ChooseFile(this)) ChooseMask(*chosen);
+}
+
+void TForm1::ChooseFace(const std::string& file_name) {
+  FaceFile = file_name;
+  ShowChoice(Button2, file_name);
+}
+
+void TForm1::ChooseMask(const std::string& file_name) {
+  MaskFile = file_name;
+  ShowChoice(Button3, file_name);
+}
+
+std::vector<std::string> TForm1::DropChoice(const QMimeData* mime, const QObject* target) const {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  // Only what the open dialog would give: existing files named *.bmp.
+  std::vector<QFileInfo> files;
+  for (const QUrl& url : mime->urls()) {
+    const QFileInfo file(url.toLocalFile());
+    if (!url.isLocalFile() || !file.isFile() ||
+        file.suffix().compare("bmp", Qt::CaseInsensitive) != 0)
+      return {};
+    files.push_back(file);
+  }
+  const std::size_t wanted = target == this ? 2 : 1;
+  if (files.size() != wanted) return {};
+  std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    return std::pair(a.fileName(), a.absoluteFilePath()) <
+           std::pair(b.fileName(), b.absoluteFilePath());
+  });
+  std::vector<std::string> names;
+  for (const QFileInfo& file : files)
+    names.push_back(file.absoluteFilePath().toLocal8Bit().toStdString());
+  return names;
+}
+
+bool TForm1::Drop(const QMimeData* mime, const QObject* target) {
+  const std::vector<std::string> names = DropChoice(mime, target);
+  if (names.empty()) return false;
+  if (target == Button3) {
+    ChooseMask(names[0]);
+  } else {
+    ChooseFace(names[0]);
+    if (names.size() == 2) ChooseMask(names[1]);
+  }
+  chooser_->NoteChoice(names.back());
+  return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DropChoice(event->mimeData(), this).empty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (Drop(event->mimeData(), this)) event->acceptProposedAction();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Button2 || watched == Button3) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (DropChoice(drag->mimeData(), watched).empty()) {
+        drag->ignore();
+      } else {
+        drag->acceptProposedAction();
+      }
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (Drop(drop->mimeData(), watched)) drop->acceptProposedAction();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::RadioButton1Click() {

@@ -7,11 +7,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foot/tool/output_job.h"
 #include "window_seams.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
+class QMimeData;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -39,6 +43,11 @@ class TForm1 : public QWidget {
   void RadioButton3Click();
   void RadioButton4Click();
 
+  // Takes a file as the face or the mask, as a choice in the dialog does, and shows it
+  // on the button (tool tip, status tip, accessible description).
+  void ChooseFace(const std::string& file_name);
+  void ChooseMask(const std::string& file_name);
+
   // The window's state.
   foot::TFoot* Preview = nullptr;
   std::string FaceFile;
@@ -59,7 +68,19 @@ class TForm1 : public QWidget {
   PreviewView* Image1;
   QLabel* StaticText1;
 
+ protected:
+  // A bitmap dropped on "Face" or "Mask" is chosen for it; two dropped anywhere on the
+  // window (a button included) are the face and the mask, in name order.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // What a drop of Mime on Target (Button2, Button3 or the window) would choose; empty
+  // when it would choose nothing.
+  std::vector<std::string> DropChoice(const QMimeData* mime, const QObject* target) const;
+  // Chooses what DropChoice gives; true when something was chosen.
+  bool Drop(const QMimeData* mime, const QObject* target);
   // Runs a handler; an error that reaches it is shown with its message and the window
   // goes on.
   void Guarded(const std::function<void()>& handler);

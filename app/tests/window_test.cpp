@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -308,12 +312,139 @@ TEST_F(Window, OutputBeforeAnyChoice) {
   }
 }
 
+TEST_F(Window, ChoicesShowOnTheirButtons) {
+  EXPECT_TRUE(form_->Button2->toolTip().isEmpty());
+  ChooseFaceAndMask();
+  const struct {
+    QPushButton* button;
+    std::string file;
+  } cases[] = {{form_->Button2, Path("pictures/face.bmp")},
+               {form_->Button3, Path("pictures/mask.bmp")}};
+  for (const auto& c : cases) {
+    const QString path = QString::fromStdString(c.file);
+    EXPECT_EQ(c.button->toolTip(), path);
+    EXPECT_EQ(c.button->statusTip(), path);
+    EXPECT_EQ(c.button->accessibleDescription(), path);
+  }
+  // The captions stay as they are.
+  EXPECT_EQ(form_->Button2->text(), "Face");
+  EXPECT_EQ(form_->Button3->text(), "Mask");
+}
+
+TEST_F(Window, DroppedBitmapsAreChosen) {
+  WriteBmp("pictures/a_face.bmp", 40, 30, FaceAt);
+  WriteBmp("pictures/CAPS.BMP", 40, 30, FaceAt);
+  foot::test::WriteFile(Path("pictures/notes.txt"), {'x'});
+  enum Target { Face, Mask, Elsewhere };
+  const struct {
+    Target target;
+    std::vector<std::string> dropped;
+    std::string face, mask;  // what is chosen; empty: nothing
+  } cases[] = {
+      {Face, {"pictures/face.bmp"}, "pictures/face.bmp", ""},
+      {Mask, {"pictures/mask.bmp"}, "", "pictures/mask.bmp"},
+      {Face, {"pictures/CAPS.BMP"}, "pictures/CAPS.BMP", ""},
+      // Two on the window: the face, then the mask, in name order.
+      {Elsewhere,
+       {"pictures/mask.bmp", "pictures/face.bmp"},
+       "pictures/face.bmp",
+       "pictures/mask.bmp"},
+      {Elsewhere,
+       {"pictures/face.bmp", "pictures/a_face.bmp"},
+       "pictures/a_face.bmp",
+       "pictures/face.bmp"},
+      // What the dialog would not give is refused whole.
+      {Elsewhere, {"pictures/face.bmp"}, "", ""},
+      // Two on a button are two on the window.
+      {Face, {"pictures/mask.bmp", "pictures/face.bmp"}, "pictures/face.bmp",
+       "pictures/mask.bmp"},
+      {Face, {"pictures/notes.txt"}, "", ""},
+      {Face, {"pictures/missing.bmp"}, "", ""},
+      {Mask, {"pictures"}, "", ""},
+      {Elsewhere, {"pictures/face.bmp", "pictures/notes.txt"}, "", ""},
+  };
+  for (const auto& c : cases) {
+    form_ = std::make_unique<TForm1>(std::make_unique<FakeChooser>(&answers_),
+                                     std::make_unique<FakeErrors>(&errors_));
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& name : c.dropped)
+      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(Path(name))));
+    data.setUrls(urls);
+    QWidget* target = c.target == Face   ? static_cast<QWidget*>(form_->Button2)
+                      : c.target == Mask ? static_cast<QWidget*>(form_->Button3)
+                                         : static_cast<QWidget*>(form_.get());
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    const std::string where =
+        ::testing::PrintToString(c.dropped) + " on " + std::to_string(static_cast<int>(c.target));
+    EXPECT_EQ(enter.isAccepted(), !c.face.empty() || !c.mask.empty()) << where;
+    EXPECT_EQ(form_->FaceFile, c.face.empty() ? "" : Path(c.face)) << where;
+    EXPECT_EQ(form_->MaskFile, c.mask.empty() ? "" : Path(c.mask)) << where;
+    if (!c.face.empty()) {
+      EXPECT_EQ(form_->Button2->toolTip(), QString::fromStdString(Path(c.face))) << where;
+    }
+  }
+  // A dropped pair is used by "Output" as a chosen one is.
+  form_->FaceFile = Path("pictures/face.bmp");
+  form_->MaskFile = Path("pictures/mask.bmp");
+  form_->Button1->click();
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(Window, TheOpenDialogStartsInTheFolderUsedLast) {
+  // A drop on a window with the real dialog notes the folder for later runs.
+  auto form = std::make_unique<TForm1>(nullptr, std::make_unique<FakeErrors>(&errors_));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("pictures/face.bmp")))});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->Button2, &enter);
+  QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->Button2, &drop);
+  ASSERT_EQ(form->FaceFile, Path("pictures/face.bmp"));
+  EXPECT_EQ(RecentFolder(), Path("pictures"));
+
+  // The next run's dialog opens there.
+  DialogFileChooser next_run;
+  QFileDialog dialog;
+  next_run.Prepare(dialog);
+  EXPECT_EQ(dialog.directory().absolutePath(), QString::fromStdString(Path("pictures")));
+  EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(dialog.nameFilters(), QStringList{"Bitmap (*.bmp)"});
+
+  // A folder that is gone is not offered.
+  KeepRecentFolder(Path("gone/x.bmp"));
+  DialogFileChooser after_removal;
+  QFileDialog other;
+  const QString before = other.directory().absolutePath();
+  after_removal.Prepare(other);
+  EXPECT_EQ(other.directory().absolutePath(), before);
+}
+
+TEST(ErrorText, PathsAreShownWithSlashes) {
+  EXPECT_EQ(MessageBoxErrorDisplay::DisplayText(
+                "Cannot create stream for file \"/home/u/work\\Output\\foot.f\"."),
+            "Cannot create stream for file \"/home/u/work/Output/foot.f\".");
+}
+
+TEST_F(Window, HasTheProjectsIcon) {
+  const QList<QSize> sizes = form_->windowIcon().availableSizes();
+  EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+  EXPECT_TRUE(sizes.contains(QSize(256, 256)));
+}
+
 }  // namespace
 }  // namespace footprep
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
+  // The remembered folder goes to a settings file of the tests' own.
+  const foot::test::TempDir config;
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path().string()));
   foot::LibraryOptions options;
   options.log_path = foot::test::LogPath();
   foot::InitLibrary(std::move(options));
