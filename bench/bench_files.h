@@ -7,35 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_builder.h"
 #include "foot/image/foot_manager.h"
 #include "foot/image/library_init.h"
 #include "foot/tool/output_job.h"
 
 namespace foot::bench {
 
-inline void WriteLE(std::vector<uint8_t>& b, std::size_t at, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// A bottom-up 24-bit BMP of Side x Side pixels with a varied picture.
+// A bottom-up 24-bit BMP of Side x Side pixels with a varied picture, biSizeImage left 0.
 inline void WriteBmp24(const std::string& name, int32_t side, uint32_t seed) {
   const std::size_t row = static_cast<std::size_t>(side) * 3;
-  std::vector<uint8_t> b(54 + row * static_cast<std::size_t>(side));
-  b[0] = 'B';
-  b[1] = 'M';
-  WriteLE(b, 2, static_cast<uint32_t>(b.size()), 4);
-  WriteLE(b, 10, 54, 4);
-  WriteLE(b, 14, 40, 4);
-  WriteLE(b, 18, static_cast<uint32_t>(side), 4);
-  WriteLE(b, 22, static_cast<uint32_t>(side), 4);
-  WriteLE(b, 26, 1, 2);
-  WriteLE(b, 28, 24, 2);
+  test::BmpSpec layout{side, side, false, 24,
+                       std::vector<uint8_t>(row * static_cast<std::size_t>(side))};
+  layout.image_size_field = false;
+  // The bytes come in file order: the bottom row first.
   uint32_t x = seed;
-  for (std::size_t i = 54; i < b.size(); ++i) {
-    x = x * 1664525u + 1013904223u;
-    b[i] = static_cast<uint8_t>(x >> 24);
+  for (std::size_t y = static_cast<std::size_t>(side); y-- > 0;) {
+    for (std::size_t i = 0; i < row; ++i) {
+      x = x * 1664525u + 1013904223u;
+      layout.pixels[y * row + i] = static_cast<uint8_t>(x >> 24);
+    }
   }
+  const std::vector<uint8_t> b = test::BuildBmp(layout);
   FILE* f = std::fopen(name.c_str(), "wb");
   if (f == nullptr || std::fwrite(b.data(), 1, b.size(), f) != b.size()) {
     throw std::runtime_error("cannot write " + name);

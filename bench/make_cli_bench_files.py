@@ -9,18 +9,10 @@ PNG compression has real work), the mask a disc with a soft edge and a transpare
 """
 import math
 import os
-import struct
 import sys
 
-
-def write_bmp24(path, width, height, rows):
-    """rows: height byte strings of width * 3 bytes, top row first."""
-    pad = bytes((4 - width * 3 % 4) % 4)
-    body = b''.join(row + pad for row in reversed(rows))
-    header = struct.pack('<2sIHHI', b'BM', 54 + len(body), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(body), 2835, 2835, 0, 0)
-    with open(path, 'wb') as out:
-        out.write(header + info + body)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'scripts'))
+from bmp_file import write_bmp24  # noqa: E402
 
 
 def face_rows(size, seed):

@@ -18,8 +18,8 @@ struct ComposeJob {
   std::string preview;  // empty without --background
 };
 
-// The mask pattern or preview pattern for Face: {stem}, {name} and {dir} replaced; a
-// pattern without '/' is taken in the face's folder when InFaceFolder.
+// The mask pattern or preview pattern for face: {stem}, {name} and {dir} replaced; a
+// pattern without '/' is taken in the face's folder when in_face_folder.
 std::string ExpandPattern(const std::string& pattern, const std::string& face, bool in_face_folder);
 
 // The jobs of a command line, in the order of the faces. Throws UsageError when two faces
@@ -31,7 +31,7 @@ std::vector<ComposeJob> PlanCompose(const ComposeOptions& options);
 // until every input has been read.
 void ComposeOne(const ComposeJob& job, const ComposeOptions& options);
 
-// Runs the command; failures go to Err. Progress shows when Terminal. Returns the exit
+// Runs the command; failures go to err. Progress shows when terminal. Returns the exit
 // status: 0, or 1 when a file failed.
 int RunCompose(const ComposeOptions& options, std::ostream& err, bool terminal);
 

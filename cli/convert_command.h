@@ -7,7 +7,7 @@
 
 namespace foot::cli {
 
-// Returns 0, or 1 with the reason on Err.
+// Returns 0, or 1 with the reason on err.
 int RunConvert(const ConvertOptions& options, std::ostream& err);
 
 }  // namespace foot::cli

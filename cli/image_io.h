@@ -43,7 +43,7 @@ FootPtr NewFoot();
 // of the three.
 void RequireInput(const std::string& file_name);
 
-// Loads a ".bmp", ".f" or ".png" file; a PNG of more than MaxPixels pixels is refused
+// Loads a ".bmp", ".f" or ".png" file; a PNG of more than max_pixels pixels is refused
 // before its pixels are allocated. Refusals pass out as the library's Exception (BMP,
 // ".f") or CliError (PNG); a missing file or unknown extension is a CliError.
 FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels);
@@ -51,7 +51,7 @@ FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels);
 // Gives the image a record of its own, so its pixels may be changed without the lock.
 void MakePrivate(TFoot& image);
 
-// Writes the image to FileName in the format of its extension, through a temporary file
+// Writes the image to file_name in the format of its extension, through a temporary file
 // beside it. Throws CliError or the library's Exception; the file is then as it was.
 void SaveImage(const TFoot& image, const std::string& file_name);
 

@@ -6,7 +6,7 @@
 
 namespace foot::cli {
 
-// Alpha becomes 255 - alpha in each of Count pixels.
+// Alpha becomes 255 - alpha in each of count pixels.
 void InvertAlpha(uint8_t* bits, int32_t count);
 
 // Gives every fully transparent pixel (alpha 0) the colour of its nearest visible

@@ -2,37 +2,24 @@
 """Writes the small seed corpora of the fuzz targets (run once; the files are committed)."""
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'scripts'))
+from bmp_file import bmp_bytes  # noqa: E402
 
 
 # The masks of blue, green, red and alpha bytes, in file order (red, green, blue, alpha).
 STANDARD_MASKS = (0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
 
 
-def bmp(width, height, bits, top_down=False, info_size=40, drop_last_pad=False, compression=0,
-        masks=(), payload=None):
-    """A BMP file. Masks are written from offset 54 on: inside a long enough information
-    header, else after it. Payload, when given, replaces the pixel rows."""
+def bmp(width, height, bits, top_down=False, **layout):
+    """A BMP file of a small counting picture; layout as for bmp_file.bmp_bytes."""
     row = width * bits // 8
-    pad = (4 - row % 4) % 4
-    rows = []
-    for y in range(height):
-        data = bytes((x * 7 + y * 13) & 0xFF for x in range(row))
-        last = y == height - 1
-        rows.append(data + (b"" if last and drop_last_pad else b"\0" * pad))
-    pixels = b"".join(rows) if payload is None else payload
-    file_height = -height if top_down else height
-    headers = bytearray(struct.pack("<IiiHHIIiiII", info_size, width, file_height, 1, bits,
-                                    compression, len(pixels), 0, 0, 0, 0))
-    headers += b"\0" * (info_size - 40)
-    masks_end = 40 + 4 * len(masks)
-    headers += b"\0" * max(0, masks_end - len(headers))
-    for i, mask in enumerate(masks):
-        struct.pack_into("<I", headers, 40 + 4 * i, mask)
-    off = 14 + len(headers)
-    return struct.pack("<2sIHHI", b"BM", off + len(pixels), 0, 0, off) + bytes(headers) + pixels
+    file_rows = [bytes((x * 7 + y * 13) & 0xFF for x in range(row)) for y in range(height)]
+    rows = file_rows if top_down else file_rows[::-1]  # top row first
+    return bmp_bytes(width, height, bits, rows, top_down=top_down, **layout)
 
 
 def with_offset(data, offset):

@@ -5,25 +5,14 @@ Every picture is drawn here from code, as 24-bit bottom-up BMP files.
 """
 import math
 import os
-import struct
 import sys
 
+from bmp_file import write_bmp24
 
-def write_bmp24(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b) with y = 0 the top row."""
-    row_bytes = (width * 3 + 3) & ~3
-    pixels = bytearray()
-    for y in range(height - 1, -1, -1):  # bottom-up
-        row = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += bytes(row_bytes - len(row))
-        pixels += row
-    header = struct.pack('<2sIHHI', b'BM', 54 + len(pixels), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, 'wb') as out:
-        out.write(header + info + pixels)
+
+def picture_rows(width, height, pixel):
+    """pixel(x, y) -> (r, g, b) with y = 0 the top row; the rows of bytes, top row first."""
+    return [bytes(v for x in range(width) for v in reversed(pixel(x, y))) for y in range(height)]
 
 
 def clamp(v):
@@ -66,9 +55,9 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'demo')
     os.makedirs(os.path.join(root, 'Skin'), exist_ok=True)
     os.makedirs(os.path.join(root, 'Output'), exist_ok=True)
-    write_bmp24(os.path.join(root, 'Skin', 'bk.bmp'), 249, 241, background)
-    write_bmp24(os.path.join(root, 'face.bmp'), FACE_W, FACE_H, face)
-    write_bmp24(os.path.join(root, 'mask.bmp'), FACE_W, FACE_H, mask)
+    write_bmp24(os.path.join(root, 'Skin', 'bk.bmp'), 249, 241, picture_rows(249, 241, background))
+    write_bmp24(os.path.join(root, 'face.bmp'), FACE_W, FACE_H, picture_rows(FACE_W, FACE_H, face))
+    write_bmp24(os.path.join(root, 'mask.bmp'), FACE_W, FACE_H, picture_rows(FACE_W, FACE_H, mask))
     open(os.path.join(root, 'Output', '.gitkeep'), 'a').close()
 
 

@@ -50,6 +50,7 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& layout) {
       Headers(layout.width, layout.top_down ? -layout.height : layout.height, layout.bits,
               layout.info_size, static_cast<uint32_t>(padded * layout.height));
   Put32(&b[30], layout.compression);
+  if (!layout.image_size_field) Put32(&b[34], 0);
   // Masks past the information header's end lengthen the headers.
   const std::size_t masks_end = 54 + 4 * layout.masks.size();
   if (masks_end > b.size()) {

@@ -22,11 +22,11 @@ inline constexpr uint32_t BiJpeg = 4;
 inline constexpr uint32_t BiPng = 5;
 inline constexpr uint32_t BiAlphaBitFields = 6;
 
-// A BMP file. Pixels are given top row first, Bits / 8 bytes each, unpadded; the builder
+// A BMP file. Pixels are given top row first, bits / 8 bytes each, unpadded; the builder
 // lays the rows out bottom-up or top-down with each row padded to 4 bytes.
 struct BmpSpec {
   int32_t width = 0;
-  int32_t height = 0;  // without sign; TopDown gives the sign in the file
+  int32_t height = 0;  // without sign; top_down gives the sign in the file
   bool top_down = false;
   uint16_t bits = 24;
   std::vector<uint8_t> pixels;
@@ -37,10 +37,11 @@ struct BmpSpec {
   // offset 54 on: inside a long enough information header, else after it, where they
   // push the pixels back.
   std::vector<uint32_t> masks = {};
+  bool image_size_field = true;  // false leaves biSizeImage 0, as BI_RGB files may
 };
 std::vector<uint8_t> BuildBmp(const BmpSpec& layout);
 
-// A BMP whose header fields are given as they stand, followed by Tail bytes of zero.
+// A BMP whose header fields are given as they stand, followed by tail bytes of zero.
 std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height, uint16_t bits, std::size_t tail);
 
 // A ".f" file with the five size fields as given, the slot value and the pixel bytes.
@@ -48,12 +49,12 @@ std::vector<uint8_t> BuildFootFile(int32_t width, int32_t height, int32_t pixel_
                                    int32_t byte_size, int32_t line_size, uint32_t slot,
                                    const std::vector<uint8_t>& pixels);
 
-// Pixels numbered so that every byte of a small picture differs: byte k is Seed + k.
+// Pixels numbered so that every byte of a small picture differs: byte k is seed + k.
 std::vector<uint8_t> CountingBytes(std::size_t count, uint8_t seed);
 
 // The image's pixel block as bytes (empty without a block).
 std::vector<uint8_t> PixelsOf(const TFoot& image);
-// A new W x H image holding Pixels (4 bytes each, top row first).
+// A new width x height image holding pixels (4 bytes each, top row first).
 std::unique_ptr<TFoot> MakeImage(int32_t width, int32_t height, const std::vector<uint8_t>& pixels);
 // 24-bit pixels widened with alpha 255.
 std::vector<uint8_t> WithOpaqueAlpha(const std::vector<uint8_t>& pixels24);
@@ -61,7 +62,7 @@ std::vector<uint8_t> WithOpaqueAlpha(const std::vector<uint8_t>& pixels24);
 // Overwrites a little-endian field of a built file.
 void PatchLE16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value);
 void PatchLE32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value);
-// A copy of Bytes with the field at Offset set to Value.
+// A copy of bytes with the field at offset set to value.
 std::vector<uint8_t> WithLE16(std::vector<uint8_t> bytes, std::size_t offset, uint16_t value);
 std::vector<uint8_t> WithLE32(std::vector<uint8_t> bytes, std::size_t offset, uint32_t value);
 

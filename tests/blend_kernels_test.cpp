@@ -12,27 +12,15 @@
 
 #include "foot/image/blend/blend_kernels_p.h"
 #include "foot/image/blend/draw_mode.h"
+#include "pixel_support.h"
 
 namespace foot {
 namespace {
 
-using Px = std::array<uint8_t, 4>;  // blue, green, red, alpha
 using Id = BlendKernelId;
-
-std::string Show(const Px& p) {
-  return "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) +
-         "," + std::to_string(p[3]) + ")";
-}
-
-Px RunPixel(Id id, const Px& s, Px d, uint8_t op) {
-  TBlendContext c;
-  c.Width = 1;
-  c.Height = 1;
-  c.Src = s.data();
-  c.Dst = d.data();
-  KernelInfo(id).Reference(c, op);
-  return d;
-}
+using test::PixelText;
+using test::Px;
+using test::RunReferenceOnPixel;
 
 // The rules of each kernel in plain integer arithmetic, no table: C++ division truncates
 // toward zero, as the weighted step does.
@@ -129,7 +117,7 @@ bool Between(int v, int a, int b) {
 }
 
 // The opacity bytes a kernel is called with: 1 to 254 for the modes weighted by it,
-// anything for the others (they do not look at it). Few gives a shorter list.
+// anything for the others (they do not look at it). few gives a shorter list.
 std::vector<int> OpacitiesFor(Id id, bool few = false) {
   const uint32_t mode = KernelInfo(id).Mode;
   if (mode == dmFade || mode == dmKeyedFade || mode == dmBlendFade) {
@@ -164,11 +152,13 @@ TEST(BlendKernels, WorkedNumbers) {
       {Id::KeyedAll, {1, 2, 3, 1}, {9, 8, 7, 6}, 255, {1, 2, 3, 1}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RunPixel(c.id, c.s, c.d, c.op), c.want)
-        << KernelInfo(c.id).Name << " s" << Show(c.s) << " d" << Show(c.d) << " op " << int{c.op};
+    EXPECT_EQ(RunReferenceOnPixel(c.id, c.s, c.d, c.op), c.want)
+        << KernelInfo(c.id).Name << " s" << PixelText(c.s) << " d" << PixelText(c.d) << " op "
+        << int{c.op};
   }
   for (int op = 1; op <= 254; ++op) {
-    const Px got = RunPixel(Id::FadeAlpha, {1, 2, 3, 4}, {9, 8, 7, 255}, static_cast<uint8_t>(op));
+    const Px got =
+        RunReferenceOnPixel(Id::FadeAlpha, {1, 2, 3, 4}, {9, 8, 7, 255}, static_cast<uint8_t>(op));
     EXPECT_EQ(got[3], 255) << "FadeAlpha over dA 255, op " << op;
   }
 }
@@ -269,7 +259,8 @@ std::string CheckKernel(Id id, const std::vector<Sweep>& sweeps) {
         const Px& d = sweep.dst[i];
         const Px& r = out[i];
         std::string fault;
-        if (r != Model(id, s, d, op)) fault = "differs from the model " + Show(Model(id, s, d, op));
+        if (r != Model(id, s, d, op))
+          fault = "differs from the model " + PixelText(Model(id, s, d, op));
         if (k.Family == KernelFamily::Color && r[3] != d[3]) fault = "changed alpha";
         if (k.Family == KernelFamily::Alpha && (r[0] != d[0] || r[1] != d[1] || r[2] != d[2])) {
           fault = "changed colour";
@@ -281,8 +272,8 @@ std::string CheckKernel(Id id, const std::vector<Sweep>& sweeps) {
         }
         if (LeftAlone(id, s, d, op) && r != d) fault = "changed a pixel it leaves alone";
         if (!fault.empty()) {
-          return std::string(k.Name) + " " + fault + ": s" + Show(s) + " d" + Show(d) + " op " +
-                 std::to_string(op) + " gave " + Show(r);
+          return std::string(k.Name) + " " + fault + ": s" + PixelText(s) + " d" + PixelText(d) +
+                 " op " + std::to_string(op) + " gave " + PixelText(r);
         }
       }
     }

@@ -33,21 +33,7 @@ constexpr std::size_t Compression = 30;
 const std::vector<uint8_t> Picture24 = {1,  2,  3,  4,  5,  6,  7,  8,  9,
                                         11, 12, 13, 14, 15, 16, 17, 18, 19};
 
-class BmpTest : public test::ImageFileTest {
- protected:
-  // The state every refusal and stream error must leave: a fresh empty record.
-  void ExpectFreshEmptyRecord(const TFoot& image) {
-    ASSERT_NE(image.Data, nullptr);
-    EXPECT_EQ(image.Data->Width, 0);
-    EXPECT_EQ(image.Data->Height, 0);
-    EXPECT_EQ(image.Data->ByteSize, 0);
-    EXPECT_EQ(image.Data->Bits, nullptr);
-    EXPECT_EQ(image.Data->Name, "");
-    EXPECT_EQ(image.Data->RefCount, 1);
-    EXPECT_EQ(image.BitmapInfo.bmiHeader.biWidth, 0);
-    EXPECT_EQ(FootManager->IndexOfData(image.Data, KindFootData) >= 0, true);
-  }
-};
+class BmpTest : public test::ImageFileTest {};
 
 TEST(BmpFormat, HeightWithoutItsSignAndRowOrder) {
   struct Case {
@@ -125,14 +111,8 @@ TEST_F(BmpTest, LoadsEachRowOrderDepthAndHeaderLength) {
     test::WriteFile(file, BuildBmp(c.layout));
     TFoot image;
     ASSERT_TRUE(image.LoadFromFile(file));
-    EXPECT_EQ(image.Data->Width, 3);
-    EXPECT_EQ(image.Data->Height, 2);
-    EXPECT_EQ(image.Data->PixelCount, 6);
-    EXPECT_EQ(image.Data->ByteSize, 24);
-    EXPECT_EQ(image.Data->LineSize, 12);
-    EXPECT_EQ(PixelsOf(image), c.pixels);
+    ExpectPicture(image, 3, 2, c.pixels);
     EXPECT_EQ(image.Data->Name, CompletePath(file));
-    EXPECT_EQ(image.BitmapInfo.bmiHeader.biHeight, -2);
   }
 }
 
@@ -342,15 +322,7 @@ TEST_F(BmpTest, RefusesWhatItCannotRepresent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string file = dir_.File("bad.bmp");
-    test::WriteFile(file, c.bytes);
-    auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
-    EXPECT_THROW(image->LoadFromFile(file), Exception);
-    ExpectFreshEmptyRecord(*image);
-    EXPECT_EQ(test::TakeLog(),
-              RefusalEntry("Cannot read bitmap file \"" + file + "\": " + c.reason + ".",
-                           "TFoot.ReadBmp"));
-    EXPECT_EQ(test::ReadFile(file), c.bytes);
+    ExpectRefusedLoad("bad.bmp", c.bytes, "Cannot read bitmap file", c.reason, "TFoot.ReadBmp");
   }
 }
 

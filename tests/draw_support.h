@@ -1,6 +1,6 @@
-// Helpers of the draw suites: images filled from a function, an image class that opens
-// the draw's inner steps, the mode word of each kernel, and a kernel table that records
-// the kernel calls.
+// Helpers of the draw suites: images filled from a function and compared with one, an
+// image class that opens the draw's inner steps, the mode word of each kernel, and a kernel table
+// that records the kernel calls.
 #pragma once
 
 #include <array>
@@ -14,10 +14,9 @@
 
 #include "foot/image/blend/blend_kernels.h"
 #include "foot/image/foot_object.h"
+#include "pixel_support.h"
 
 namespace foot::test {
-
-using Px = std::array<uint8_t, 4>;  // blue, green, red, alpha
 
 // Opens the inner steps of a draw to the tests.
 class ProbeFoot : public TFoot {
@@ -30,8 +29,11 @@ class ProbeFoot : public TFoot {
 std::unique_ptr<ProbeFoot> MakeImage(int32_t w, int32_t h,
                                      const std::function<Px(int32_t, int32_t)>& pixel);
 Px PixelAt(const TFoot& image, int32_t x, int32_t y);
+// The first pixel of image that is not what expected(x, y) says, with both values, or "".
+std::string FirstPixelDifference(const TFoot& image,
+                                 const std::function<Px(int32_t, int32_t)>& expected);
 
-// A draw mode word that selects kernel K (at an opacity below 255 for modes 9, 11, 15).
+// A draw mode word that selects kernel k (at an opacity below 255 for modes 9, 11, 15).
 inline uint32_t ModeWordOf(const BlendKernelInfo& k) {
   const uint32_t channels = k.Family == KernelFamily::Color   ? dcColor
                             : k.Family == KernelFamily::Alpha ? dcAlpha
@@ -47,7 +49,7 @@ struct KernelCall {
   std::string fault;  // why the block does not lie inside both images, or ""
 };
 
-// While alive, every entry of BlendKernels records its calls against Source and Dest
+// While alive, every entry of BlendKernels records its calls against source and dest
 // instead of drawing; the entries come back when it goes.
 class KernelRecorder {
  public:
@@ -68,7 +70,7 @@ inline const TFoot* g_source = nullptr;
 inline const TFoot* g_dest = nullptr;
 inline std::vector<KernelCall> g_calls;
 
-// Where Address lies in Image as (x, y), with a fault text when the Width x Height block
+// Where address lies in image as (x, y), with a fault text when the width x height block
 // from there with the given gap leaves the image.
 inline std::string Locate(const TFoot& image, const uint8_t* address, int32_t width, int32_t height,
                           int32_t gap, int64_t& x, int64_t& y) {
@@ -119,6 +121,21 @@ inline Px PixelAt(const TFoot& image, int32_t x, int32_t y) {
   Px p{};
   std::memcpy(p.data(), image.PixelPtr(x, y), 4);
   return p;
+}
+
+inline std::string FirstPixelDifference(const TFoot& image,
+                                        const std::function<Px(int32_t, int32_t)>& expected) {
+  for (int32_t y = 0; y < image.Data->Height; ++y) {
+    for (int32_t x = 0; x < image.Data->Width; ++x) {
+      const Px want = expected(x, y);
+      const Px got = PixelAt(image, x, y);
+      if (got != want) {
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + PixelText(got) +
+               ", expected " + PixelText(want);
+      }
+    }
+  }
+  return "";
 }
 
 inline KernelRecorder::KernelRecorder(const TFoot* source, const TFoot* dest)

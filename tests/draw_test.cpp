@@ -18,6 +18,7 @@
 namespace foot {
 namespace {
 
+using test::FirstPixelDifference;
 using test::KernelCall;
 using test::KernelRecorder;
 using test::MakeImage;
@@ -41,30 +42,13 @@ std::unique_ptr<ProbeFoot> Background(int32_t w, int32_t h) {
   return MakeImage(w, h, [](int32_t, int32_t) { return BackgroundPixel; });
 }
 
-// The first pixel of Dest that is not what Expected says, or "".
-template <class Expected>
-std::string Mismatch(const TFoot& dest, Expected expected) {
-  for (int32_t y = 0; y < dest.Data->Height; ++y) {
-    for (int32_t x = 0; x < dest.Data->Width; ++x) {
-      const Px want = expected(x, y);
-      const Px got = PixelAt(dest, x, y);
-      if (got != want) {
-        return "at (" + std::to_string(x) + "," + std::to_string(y) + ") got " +
-               std::to_string(got[0]) + "," + std::to_string(got[1]) + " want " +
-               std::to_string(want[0]) + "," + std::to_string(want[1]);
-      }
-    }
-  }
-  return "";
-}
-
 // A copied block: W x H pixels from (SrcX, SrcY) of the source to (DstX, DstY).
 struct Block {
   int32_t dst_x, dst_y, src_x, src_y, w, h;
 };
 
 std::string BlockMismatch(const TFoot& dest, const Block& b) {
-  return Mismatch(dest, [&](int32_t x, int32_t y) {
+  return FirstPixelDifference(dest, [&](int32_t x, int32_t y) {
     const bool inside = x >= b.dst_x && x < b.dst_x + b.w && y >= b.dst_y && y < b.dst_y + b.h;
     return inside ? SourcePixel(b.src_x + x - b.dst_x, b.src_y + y - b.dst_y) : BackgroundPixel;
   });
@@ -162,11 +146,11 @@ TEST(Draw, TilesRepeatTheClippedSource) {
   const auto dest = Background(300, 120);
   source->DrawInRect(dest.get(), MakeRect(-30, 0, 250, 100), 255, dmCopy | dfTile, false);
   // Source columns 30 to 99 every 70 columns from column 0, rows repeating every 50.
-  EXPECT_EQ(Mismatch(*dest,
-                     [](int32_t x, int32_t y) {
-                       return x < 250 && y < 100 ? SourcePixel(30 + x % 70, y % 50)
-                                                 : BackgroundPixel;
-                     }),
+  EXPECT_EQ(FirstPixelDifference(*dest,
+                                 [](int32_t x, int32_t y) {
+                                   return x < 250 && y < 100 ? SourcePixel(30 + x % 70, y % 50)
+                                                             : BackgroundPixel;
+                                 }),
             "");
 }
 
@@ -201,7 +185,7 @@ TEST(Draw, TiledAreaWhoseClippedSourceIsEmptyDrawsNothing) {
   }
 }
 
-// Dest shares its record with Other, as two images loaded from one file do.
+// dest shares its record with other, as two images loaded from one file do.
 void ShareRecord(TFoot& dest, TFoot& other) {
   FootManager->ReleaseData(dest.Data, KindFootData);
   dest.Data = other.Data;
@@ -253,7 +237,7 @@ TEST(Draw, ImagesWithoutPixelBlocksDrawNothing) {
   EXPECT_EQ(BlockMismatch(*dest, {0, 0, 0, 0, 0, 0}), "");
 }
 
-// What a draw of the whole Sw x Sh source into R must give, in exact arithmetic: the
+// What a draw of the whole sw x sh source into r must give, in exact arithmetic: the
 // destination area clipped to Dest, filled from the clipped source's first pixel, once
 // or (tiled) repeated.
 Px Expected(const TRect& r, bool tiled, int64_t sw, int64_t sh, int64_t dw, int64_t dh, int32_t x,
@@ -302,7 +286,7 @@ TEST(Draw, AreasAnywhereInTheRangeClipExactly) {
     } else {
       source->DrawInRect(dest.get(), r, 255, mode, false);
     }
-    const std::string bad = Mismatch(
+    const std::string bad = FirstPixelDifference(
         *dest, [&](int32_t x, int32_t y) { return Expected(r, tiled, Sw, Sh, Dw, Dh, x, y); });
     if (!bad.empty() && failures++ < 5) {
       ADD_FAILURE() << (at ? "DrawAt " : "DrawInRect ") << r.Left << "," << r.Top << "," << r.Right

@@ -20,8 +20,8 @@ std::string Id(uint32_t id) {
   return std::to_string(id);
 }
 
-// Raises "Getthread index out of bounds." (Fatal false) or "Lock is nil." from
-// ClearExclusive (Fatal true) and reports it; returns the one report shown.
+// Raises "Getthread index out of bounds." (fatal false) or "Lock is nil." from
+// ClearExclusive (fatal true) and reports it; returns the one report shown.
 test::ShownReport RaiseAndReport(bool fatal, const std::string& catch_location) {
   test::ClearReports();
   try {

@@ -29,6 +29,18 @@ std::string ThreadIdText() {
 
 using test::AddressText;
 
+// The report of an error caught before ThreadManager exists.
+std::string ReportBeforeThreadManager(const std::string& class_name, const std::string& address,
+                                      const std::string& message, const std::string& raise_location,
+                                      const std::string& catch_location) {
+  return "Exception class: " + class_name + "\r\nException adress: $" + address +
+         "\r\nException message: \"" + message + "\"\r\nException raise location: \"" +
+         raise_location + "\"\r\nException catch location: \"" + catch_location +
+         "\"\r\nException raise threadId: \"" + ThreadIdText() +
+         "\"\r\n\r\nException raised before ThreadManager could be created. No debug info "
+         "avaible.";
+}
+
 class FailureReport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,18 +69,9 @@ TEST_F(FailureReport, LibraryErrorWithRaiser) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].message, catch_line);
   EXPECT_EQ(reports[0].text,
-            "Exception class: TAFileStream\r\n"
-            "Exception adress: $" +
-                AddressText(&raiser) +
-                "\r\n"
-                "Exception message: \"Cannot create stream for file \"Output\\foot.f\".\"\r\n"
-                "Exception raise location: \"TAFileStream.Create\"\r\n"
-                "Exception catch location: \"Foot initialization\"\r\n"
-                "Exception raise threadId: \"" +
-                ThreadIdText() +
-                "\"\r\n"
-                "\r\n"
-                "Exception raised before ThreadManager could be created. No debug info avaible.");
+            ReportBeforeThreadManager("TAFileStream", AddressText(&raiser),
+                                      "Cannot create stream for file \"Output\\foot.f\".",
+                                      "TAFileStream.Create", "Foot initialization"));
   EXPECT_TRUE(ReportFatal);
   EXPECT_FALSE(ReportWaiting);
 }
@@ -83,17 +86,7 @@ TEST_F(FailureReport, ErrorWithoutRaiserAndEmptyTexts) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].message,
             "Exception catch with message \"\" by raiser N/A at location \" \".\r\n\r\n");
-  EXPECT_EQ(reports[0].text,
-            "Exception class: N/A\r\n"
-            "Exception adress: $0\r\n"
-            "Exception message: \"\"\r\n"
-            "Exception raise location: \"\"\r\n"
-            "Exception catch location: \"\"\r\n"
-            "Exception raise threadId: \"" +
-                ThreadIdText() +
-                "\"\r\n"
-                "\r\n"
-                "Exception raised before ThreadManager could be created. No debug info avaible.");
+  EXPECT_EQ(reports[0].text, ReportBeforeThreadManager("N/A", "0", "", "", ""));
   EXPECT_FALSE(ReportFatal);
 }
 
@@ -147,18 +140,7 @@ TEST_F(FailureReport, FailedLibraryStartIsReportedAndGoesNoFurther) {
   EXPECT_EQ(reports[0].message, "Exception catch with message \"" + what +
                                     "\" by raiser N/A at location \" \".\r\n\r\n");
   EXPECT_EQ(reports[0].text,
-            "Exception class: N/A\r\n"
-            "Exception adress: $0\r\n"
-            "Exception message: \"" +
-                what +
-                "\"\r\n"
-                "Exception raise location: \"\"\r\n"
-                "Exception catch location: \"Foot initialization\"\r\n"
-                "Exception raise threadId: \"" +
-                ThreadIdText() +
-                "\"\r\n"
-                "\r\n"
-                "Exception raised before ThreadManager could be created. No debug info avaible.");
+            ReportBeforeThreadManager("N/A", "0", what, "", "Foot initialization"));
   // A failure of the table, after both managers were made, skips only the table.
   platform::FailAllocationAfter(4);  // 3 + 1 lists, then the table
   InitFoot();

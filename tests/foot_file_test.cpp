@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::BuildFootFile;
-using test::PixelsOf;
 
 class FootFileTest : public test::ImageFileTest {};
 
@@ -49,13 +48,7 @@ TEST_F(FootFileTest, ReaderIgnoresTheSlot) {
   test::WriteFile(file, BuildFootFile(1, 2, 2, 8, 4, 0xDEADBEEF, pixels));
   TFoot image;
   ASSERT_TRUE(image.LoadFromFile(file));
-  EXPECT_EQ(image.Data->Width, 1);
-  EXPECT_EQ(image.Data->Height, 2);
-  EXPECT_EQ(image.Data->PixelCount, 2);
-  EXPECT_EQ(image.Data->ByteSize, 8);
-  EXPECT_EQ(image.Data->LineSize, 4);
-  EXPECT_EQ(PixelsOf(image), pixels);
-  EXPECT_EQ(image.BitmapInfo.bmiHeader.biHeight, -2);
+  ExpectPicture(image, 1, 2, pixels);
 }
 
 TEST_F(FootFileTest, EmptyImageRoundTrips) {
@@ -119,16 +112,7 @@ TEST_F(FootFileTest, RefusesHeadersThatDisagree) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string file = dir_.File("bad.f");
-    test::WriteFile(file, c.bytes);
-    auto image = test::MakeImage(1, 1, {1, 2, 3, 4});
-    EXPECT_THROW(image->LoadFromFile(file), Exception);
-    EXPECT_EQ(image->Data->Width, 0);
-    EXPECT_EQ(image->Data->Bits, nullptr);
-    EXPECT_EQ(image->Data->Name, "");
-    EXPECT_EQ(test::TakeLog(),
-              RefusalEntry("Cannot read foot file \"" + file + "\": " + c.reason + ".",
-                           "TFoot.ReadFootFile"));
+    ExpectRefusedLoad("bad.f", c.bytes, "Cannot read foot file", c.reason, "TFoot.ReadFootFile");
   }
 }
 

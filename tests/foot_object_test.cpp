@@ -12,7 +12,7 @@
 namespace foot {
 namespace {
 
-// Makes B a second user of A's record, as a second load of a shared file does.
+// Makes b a second user of a's record, as a second load of a shared file does.
 void ShareRecord(TFoot& a, TFoot& b) {
   FootManager->ReleaseData(b.Data, KindFootData);
   b.Data = a.Data;
@@ -188,7 +188,7 @@ TEST(FootObject, MakeUnique) {
     EXPECT_EQ(a.Data->LineSize, 12);
     EXPECT_EQ(FootManager->DataCount, records);
   }
-  {  // shared: the other user keeps the old record; SkipUnique changes nothing
+  {  // shared: the other user keeps the old record; skip_unique changes nothing
     TFoot a, b;
     a.SetSize(2, 1, false);
     Fill(a, 1);

@@ -6,6 +6,7 @@
 #include "foot/image/foot_object.h"
 #include "foot/image/library_init.h"
 #include "foot/platform/memory.h"
+#include "store_count_check.h"
 #include "test_support.h"
 
 namespace foot {
@@ -14,25 +15,12 @@ namespace {
 // Restores the store's flags after a test that changes them.
 class FootStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    share_ = FootManager->ShareByName;
-    reload_ = FootManager->ReloadShared;
-    data_count_ = FootManager->DataCount;
-    frame_count_ = FootManager->FrameDataCount;
-  }
-  void TearDown() override {
-    FootManager->ShareByName = share_;
-    FootManager->ReloadShared = reload_;
-    EXPECT_EQ(FootManager->DataCount, data_count_) << "records left behind";
-    EXPECT_EQ(FootManager->FrameDataCount, frame_count_) << "frame sets left behind";
-  }
+  void SetUp() override { store_.Begin(); }
+  void TearDown() override { store_.End(); }
   void Release(void* rec, int32_t kind) { ASSERT_TRUE(FootManager->ReleaseData(rec, kind)); }
 
  private:
-  bool share_ = true;
-  bool reload_ = false;
-  int32_t data_count_ = 0;
-  int32_t frame_count_ = 0;
+  test::StoreCountCheck store_;
 };
 
 TEST_F(FootStore, NewDataIsZeroedWithOneUser) {

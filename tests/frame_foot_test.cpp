@@ -8,7 +8,6 @@
 #include <memory>
 #include <new>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "draw_support.h"
@@ -18,6 +17,7 @@
 #include "foot/image/frame_foot.h"
 #include "foot/image/frame_set.h"
 #include "foot/platform/memory.h"
+#include "store_count_check.h"
 
 namespace foot {
 namespace {
@@ -43,20 +43,8 @@ Px CentrePixel(int32_t x, int32_t y) {
 }
 
 // Source over destination through the reference kernel of mode 7.
-Px BlendOver(Px s, Px d) {
-  TBlendContext c;
-  c.Width = 1;
-  c.Height = 1;
-  c.Src = s.data();
-  c.Dst = d.data();
-  KernelInfo(BlendKernelId::BlendAllOver).Reference(c, 255);
-  return d;
-}
-
-std::string Text(const Px& p) {
-  std::ostringstream out;
-  out << "(" << int{p[0]} << ", " << int{p[1]} << ", " << int{p[2]} << ", " << int{p[3]} << ")";
-  return out.str();
+Px BlendOver(const Px& s, const Px& d) {
+  return test::RunReferenceOnPixel(BlendKernelId::BlendAllOver, s, d, 255);
 }
 
 // Where a pixel of the frame image comes from when every border part is 8 x 8 and the
@@ -90,7 +78,7 @@ void PrintTo(const Layout& l, std::ostream* out) {
        << l.centre_w << " x " << l.centre_h;
 }
 
-// The pixel at (X, Y) in the frame image of Layout, built in a fresh (zeroed) image.
+// The pixel at (x, y) in the frame image of Layout, built in a fresh (zeroed) image.
 Px Expected(const Layout& l, int32_t x, int32_t y) {
   const Owner o = OwnerOf(x, y, l.iw, l.ih);
   Px beneath = Zero;
@@ -108,17 +96,8 @@ Px Expected(const Layout& l, int32_t x, int32_t y) {
 
 // The first pixel that differs from Expected, or "".
 std::string FirstDifference(const TFoot& image, const Layout& l) {
-  for (int32_t y = 0; y < l.ih; ++y) {
-    for (int32_t x = 0; x < l.iw; ++x) {
-      const Px got = PixelAt(image, x, y);
-      const Px want = Expected(l, x, y);
-      if (got != want) {
-        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + Text(got) +
-               ", expected " + Text(want);
-      }
-    }
-  }
-  return "";
+  if (image.Data->Width != l.iw || image.Data->Height != l.ih) return "the image's size differs";
+  return test::FirstPixelDifference(image, [&](int32_t x, int32_t y) { return Expected(l, x, y); });
 }
 
 // Turns off the injected allocation failure on every way out.
@@ -132,26 +111,18 @@ struct AllocationFailure {
 class FrameFootBase {
  protected:
   void Begin() {
-    share_by_name_ = FootManager->ShareByName;
-    reload_shared_ = FootManager->ReloadShared;
+    store_.Begin();
     FootManager->ShareByName = true;
     FootManager->ReloadShared = false;
-    data_count_ = FootManager->DataCount;
-    frame_count_ = FootManager->FrameDataCount;
-    foot_count_ = FootManager->FootCount;
   }
   void End() {
     for (auto& part : parts_)
       part.reset();
-    FootManager->ShareByName = share_by_name_;
-    FootManager->ReloadShared = reload_shared_;
-    EXPECT_EQ(FootManager->DataCount, data_count_) << "pixel records left behind";
-    EXPECT_EQ(FootManager->FrameDataCount, frame_count_) << "frame sets left behind";
-    EXPECT_EQ(FootManager->FootCount, foot_count_) << "images left behind";
+    store_.End();
   }
 
-  // The nine part images: 8 x 8 border parts, a CW x CH centre, and part Zero (if any)
-  // of size ZeroW x ZeroH.
+  // The nine part images: 8 x 8 border parts, a cw x ch centre, and part zero (if any)
+  // of size zero_w x zero_h.
   void MakeParts(int32_t cw, int32_t ch, int zero = -1, int32_t zero_w = 0, int32_t zero_h = 0) {
     for (int p = 0; p < FramePartCount; ++p) {
       int32_t w = p == FrameCentre ? cw : Border;
@@ -187,11 +158,7 @@ class FrameFootBase {
   std::array<std::unique_ptr<TFoot>, FramePartCount> parts_;
 
  private:
-  bool share_by_name_ = true;
-  bool reload_shared_ = false;
-  int32_t data_count_ = 0;
-  int32_t frame_count_ = 0;
-  int32_t foot_count_ = 0;
+  test::StoreCountCheck store_;
 };
 
 class FrameFoot : public FrameFootBase, public ::testing::Test {

@@ -55,7 +55,7 @@ inline LockBookkeeping ReadBookkeeping(const LockBookkeeping& texts) {
   return texts;
 }
 
-// Calls Action, which must raise the library's error with these values and write its
+// Calls action, which must raise the library's error with these values and write its
 // raise entry (and nothing else) to the log.
 template <typename Action>
 void ExpectLibraryError(Action action, const std::string& message, const std::string& location,

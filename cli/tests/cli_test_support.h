@@ -24,8 +24,8 @@ struct RunOptions {
   int timeout_seconds = 120;           // then the program is killed and the run timed out
 };
 
-// Runs the built program with Args in the folder WorkDir, standard input empty and
-// standard output and error captured, with its log under WorkDir/.state. The program
+// Runs the built program with args in the folder work_dir, standard input empty and
+// standard output and error captured, with its log under work_dir/.state. The program
 // starts with the default handling of every signal.
 RunResult RunFoot(const std::vector<std::string>& args, const std::string& work_dir,
                   const RunOptions& options = {});
@@ -66,7 +66,7 @@ constexpr bool SanitizerReservesAddressSpace() {
 // The demo's files.
 std::string DemoFile(const std::string& name);
 
-// A 24-bit BMP of Width x Height whose pixels come from Seed (different seeds give
+// A 24-bit BMP of width x height whose pixels come from seed (different seeds give
 // different pictures).
 std::vector<uint8_t> PatternBmp(int32_t width, int32_t height, uint8_t seed);
 

@@ -24,12 +24,12 @@ Bytes BuildPng(const std::vector<PngChunk>& chunks);
 Bytes IhdrData(uint32_t width, uint32_t height, uint8_t bit_depth, uint8_t colour_type,
                bool interlaced = false);
 
-// An 8-bit RGBA image of Width x Height (Rgba: 4 bytes a pixel, top row first) as chunks:
-// IHDR, the zlib stream split over IdatCount IDAT chunks, IEND. Adam7 when Interlaced.
+// An 8-bit RGBA image of width x height (rgba: 4 bytes a pixel, top row first) as chunks:
+// IHDR, the zlib stream split over idat_count IDAT chunks, IEND. Adam7 when interlaced.
 std::vector<PngChunk> RgbaPngChunks(const Bytes& rgba, uint32_t width, uint32_t height,
                                     bool interlaced = false, int idat_count = 1);
 
-// The index of the last chunk of Type.
+// The index of the last chunk of type.
 std::size_t LastChunk(const std::vector<PngChunk>& chunks, const std::string& type);
 
 // 20000 x 20000 1-bit greyscale, all black: a file of about 48 KB whose pixels take

@@ -54,7 +54,7 @@ Bytes SmallPng(const std::function<void(std::vector<PngChunk>&)>& edit) {
   return test::BuildPng(chunks);
 }
 
-// Marks the last chunk of Type as having a wrong checksum.
+// Marks the last chunk of type as having a wrong checksum.
 std::function<void(std::vector<PngChunk>&)> BreakLast(const std::string& type) {
   return [type](std::vector<PngChunk>& chunks) {
     chunks[test::LastChunk(chunks, type)].bad_crc = true;

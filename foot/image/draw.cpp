@@ -21,7 +21,7 @@ bool HasPixels(const TFoot& image) {
   return !image.IsEmpty() && image.Data->Bits != nullptr;
 }
 
-// The context of the block S of Source whose first pixel lands on (DLeft, DTop) of Dest.
+// The context of the block s of source whose first pixel lands on (d_left, d_top) of dest.
 void FillContext(TBlendContext& c, const TFoot& source, const TFoot& dest, const WideRect& s,
                  int64_t d_left, int64_t d_top) {
   const int64_t width = s.Right - s.Left;
@@ -96,7 +96,7 @@ bool TFoot::DrawTiled(TBlendKernel kernel, TFoot* dest, TRect dst_rect, TRect sr
   ClipAreas(s, d, BoundsOf(*this), dst_bounds);
   if (WideRectIsEmpty(s)) return false;
   if (d.Right - d.Left <= s.Right - s.Left && d.Bottom - d.Top <= s.Bottom - s.Top) return false;
-  // D is inside Dest here whenever it is not empty, and every tile is at least 1 x 1:
+  // d is inside dest here whenever it is not empty, and every tile is at least 1 x 1:
   // the loops below always advance.
   const int64_t top = d.Top;
   const int64_t right = s.Right;

@@ -17,19 +17,19 @@ struct WideRect {
 };
 
 WideRect Widen(const TRect& r);
-// V clamped into the 32-bit range.
+// v clamped into the 32-bit range.
 int32_t Narrow(int64_t v);
 TRect Narrow(const WideRect& r);
 bool WideRectIsEmpty(const WideRect& r);
 
-// S is the source area in source coordinates, D the destination area in destination
-// coordinates; SrcBounds and DstBounds are the images' bounds (0, 0, Width, Height).
-// A source area that begins left of or above its image moves D's start right or down
-// by as much, S is clipped to its image, a destination area that begins left of or
-// above its image skips as many source columns or rows, and D is clipped to its image.
+// s is the source area in source coordinates, d the destination area in destination
+// coordinates; src_bounds and dst_bounds are the images' bounds (0, 0, Width, Height).
+// A source area that begins left of or above its image moves d's start right or down
+// by as much, s is clipped to its image, a destination area that begins left of or
+// above its image skips as many source columns or rows, and d is clipped to its image.
 void ClipAreas(WideRect& s, WideRect& d, const WideRect& src_bounds, const WideRect& dst_bounds);
 
-// Cuts S's right and bottom to the room that D leaves from (D.Left, D.Top) inside the
+// Cuts s's right and bottom to the room that d leaves from (d.Left, d.Top) inside the
 // destination.
 void CutToRoom(WideRect& s, const WideRect& d, const WideRect& dst_bounds);
 

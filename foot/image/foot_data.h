@@ -44,12 +44,12 @@ struct TFootFrameData {
   int32_t RefCount = 0;
 };
 
-// True when a record can be W x H: neither size is negative, and the line size W * 4
-// and the byte count W * H * 4 fit in a signed 32-bit integer.
+// True when a record can be w x h: neither size is negative, and the line size w * 4
+// and the byte count w * h * 4 fit in a signed 32-bit integer.
 bool DataSizeFits(int32_t w, int32_t h);
 
-// Sets the five size fields of a record from W and H. False, changing nothing, when
-// DataSizeFits(W, H) is false.
+// Sets the five size fields of a record from w and h. False, changing nothing, when
+// DataSizeFits(w, h) is false.
 bool SetDataSize(TFootData& data, int32_t w, int32_t h);
 
 }  // namespace foot

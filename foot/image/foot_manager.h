@@ -25,16 +25,16 @@ class TFootManager : public TObject {
 
   // A new zero-filled record of the kind with RefCount 1, registered.
   void* NewData(int32_t kind);
-  // The record an image is to use for Name: a live record of that name (one more user)
-  // when ShareByName finds one, else a new named record for the caller to fill. Found
+  // The record an image is to use for name: a live record of that name (one more user)
+  // when ShareByName finds one, else a new named record for the caller to fill. found
   // says whether the record already holds the file's pixels. An empty name gives null
-  // and leaves Found alone.
+  // and leaves found alone.
   void* AcquireData(const std::string& name, int32_t kind, bool& found);
   // Drops one reference; the last frees the record and its pixel blocks. False for null.
   bool ReleaseData(void* rec, int32_t kind);
-  // Index of the first live record named Name (letters A-Z folded), or -1.
+  // Index of the first live record named name (letters A-Z folded), or -1.
   int32_t FindData(const std::string& name, int32_t kind);
-  // Index of Rec, compared by identity, or -1.
+  // Index of rec, compared by identity, or -1.
   int32_t IndexOfData(const void* rec, int32_t kind);
 
   TAList* DataList = nullptr;

@@ -14,14 +14,14 @@ namespace foot {
 
 namespace {
 
-// The byte count of a W x H image, or std::bad_alloc when it does not fit the record.
+// The byte count of a w x h image, or std::bad_alloc when it does not fit the record.
 std::size_t ByteSizeOrThrow(int32_t w, int32_t h) {
   TFootData probe;
   if (!SetDataSize(probe, w, h)) throw std::bad_alloc();
   return static_cast<std::size_t>(probe.ByteSize);
 }
 
-// A new block of Size bytes holding a copy of Bits; it stays zero when Bits is null (a
+// A new block of size bytes holding a copy of bits; it stays zero when bits is null (a
 // record emptied for reloading has no block).
 platform::MemBlock CopyOfBlock(const uint8_t* bits, std::size_t size) {
   platform::MemBlock block = platform::NewMemBlock(size);
@@ -29,7 +29,7 @@ platform::MemBlock CopyOfBlock(const uint8_t* bits, std::size_t size) {
   return block;
 }
 
-// Puts Fresh in the image's place and gives the record it had back to the store.
+// Puts fresh in the image's place and gives the record it had back to the store.
 void TakeRecord(TFoot& image, TFootData* fresh) {
   TFootData* old = image.Data;
   image.Data = fresh;

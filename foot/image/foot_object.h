@@ -27,38 +27,38 @@ class TFoot : public TObject {
 
   // True when the width or the height is 0.
   bool IsEmpty() const;
-  // The address of pixel (X, Y), or null outside the image or when there is no block.
+  // The address of pixel (x, y), or null outside the image or when there is no block.
   uint8_t* PixelPtr(int32_t x, int32_t y) const;
-  // Stores P as the record's pixel block; frees nothing, changes no size.
+  // Stores p as the record's pixel block; frees nothing, changes no size.
   void SetBits(uint8_t* p);
   // Gives the image a private record (a copy) when its record is shared or named,
-  // unless SkipUnique.
+  // unless skip_unique.
   void MakeUnique(bool skip_unique);
   // Resizes the image; negative sizes become 0. The same size does nothing. A shared or
-  // named record is left to its other users unless SkipUnique; the new pixels are zero
-  // where nothing was kept. Throws std::bad_alloc, changing nothing, when W * H * 4 does
+  // named record is left to its other users unless skip_unique; the new pixels are zero
+  // where nothing was kept. Throws std::bad_alloc, changing nothing, when w * h * 4 does
   // not fit in a signed 32-bit integer or the memory is not there.
   void SetSize(int32_t w, int32_t h, bool skip_unique);
   // Describes the record in BitmapInfo for painting.
   void UpdateHeader();
-  // Replaces the pixels with a W x H block: copied when CopyBits, else the record takes
+  // Replaces the pixels with a w x h block: copied when copy_bits, else the record takes
   // the caller's block (to be taken back with SetBits(nullptr) before the record is
   // released). BitmapInfo is not refreshed. Always true; throws like SetSize.
   bool ReplacePixels(uint8_t* bits, int32_t w, int32_t h, bool copy_bits, bool skip_unique);
-  // ReplacePixels with part Index (0 to 8) of the frame set of Frame (see frame_foot.h).
-  // False, changing nothing, when Frame or its set is null, the index is out of range or
+  // ReplacePixels with part index (0 to 8) of the frame set of frame (see frame_foot.h).
+  // False, changing nothing, when frame or its set is null, the index is out of range or
   // the part's size is one no record can hold.
   bool AssignFramePart(TFrameFoot* frame, int32_t index, bool copy_bits, bool skip_unique);
   // Paints the whole image unscaled at the device context's origin.
   void Paint(platform::DeviceContext* dc, uint32_t rop);
-  // Clips the area R of this image painted at device point P; false when nothing is left.
+  // Clips the area r of this image painted at device point p; false when nothing is left.
   bool ClipPaint(TPoint& p, TRect& r) const;
 
-  // Draws this image, unscaled, onto Dest: at Dest's top-left corner, at point P, or into
-  // the rectangle R of Dest (repeated over the area with dfTile). Mode is a draw mode
-  // word (dmBlend | dfOpaqueDest, ...); opacity 0 draws nothing. Dest gets a private
-  // record first unless SkipUnique. Nothing is raised; a draw that cannot be done leaves
-  // Dest's pixels alone.
+  // Draws this image, unscaled, onto dest: at dest's top-left corner, at point p, or into
+  // the rectangle r of dest (repeated over the area with dfTile). mode is a draw mode
+  // word (dmBlend | dfOpaqueDest, ...); opacity 0 draws nothing. dest gets a private
+  // record first unless skip_unique. Nothing is raised; a draw that cannot be done leaves
+  // dest's pixels alone.
   void Draw(TFoot* dest, uint8_t opacity, uint32_t mode, bool skip_unique);
   void DrawAt(TFoot* dest, TPoint p, uint8_t opacity, uint32_t mode, bool skip_unique);
   void DrawInRect(TFoot* dest, TRect r, uint8_t opacity, uint32_t mode, bool skip_unique);
@@ -71,7 +71,7 @@ class TFoot : public TObject {
   virtual bool LoadFromFile(const std::string& file_name);
   virtual bool SaveToFile(const std::string& file_name);
 
-  // Readers and writers of the two formats, working on Image. The readers give false
+  // Readers and writers of the two formats, working on image. The readers give false
   // when the image took a record already loaded under the same completed name; they
   // raise the library's Exception when the file is refused or the stream fails, and
   // the image then holds a fresh empty record. The writers raise on stream failures,
@@ -82,7 +82,7 @@ class TFoot : public TObject {
   static void WriteFootFile(const std::string& file_name, const TFoot& image);
 
   // Takes the alpha bytes from a BMP mask of the image's size: its blue, green or red
-  // byte (Channel 0, 1, 2) or their average (3). False without a change to the pixels
+  // byte (channel 0, 1, 2) or their average (3). False without a change to the pixels
   // when the mask is missing or of another size, or the channel is none of these. A mask
   // that is refused or cannot be read raises the library's Exception after its log
   // entry, and the image's alpha bytes stay as they were.
@@ -94,15 +94,15 @@ class TFoot : public TObject {
   int32_t DefaultDrawMode = 1;
 
  protected:
-  // The steps of a draw. SelectKernel resolves Mode in place (mode 0 to DefaultDrawMode,
-  // opacity 255 clearing dmOpacity) and picks the kernel for a draw onto Dest: the
+  // The steps of a draw. SelectKernel resolves mode in place (mode 0 to DefaultDrawMode,
+  // opacity 255 clearing dmOpacity) and picks the kernel for a draw onto dest: the
   // installed one, or the reference when the two images' pixel blocks share bytes. False
-  // means nothing is drawn, and with opacity 0 a valid mode still sets Kernel.
+  // means nothing is drawn, and with opacity 0 a valid mode still sets kernel.
   bool SelectKernel(TBlendKernel& kernel, const TFoot& dest, uint8_t opacity, uint32_t& mode) const;
   // The tiled path, on its own copies of the rectangles; true when the draw is done.
   bool DrawTiled(TBlendKernel kernel, TFoot* dest, TRect dst_rect, TRect src_rect, uint8_t opacity,
                  uint32_t mode) const;
-  // Clips both rectangles in place and fills Context; true when the clipped area, at
+  // Clips both rectangles in place and fills context; true when the clipped area, at
   // least 1 x 1 and inside both images, is to be drawn.
   bool ClipDraw(TBlendContext& context, TFoot* dest, TRect& dst_rect, TRect& src_rect) const;
 

@@ -20,7 +20,7 @@ class TFrameFoot : public TFoot {
   TFrameFoot& operator=(const TFrameFoot&) = delete;
   const char* ClassName() const override { return "TFrameFoot"; }
 
-  // Uses Set as the frame set, taking one reference to it and giving back the one held
+  // Uses set as the frame set, taking one reference to it and giving back the one held
   // before; null leaves the image without a set. Does not rebuild: the next change of
   // size does, or a call to RebuildFrame.
   void SetFrame(TFootFrameData* set);

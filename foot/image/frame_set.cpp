@@ -10,7 +10,7 @@ namespace foot {
 
 namespace {
 
-// Part I of Set as a copy of Image (size 0 when it has no pixels).
+// Part i of set as a copy of image (size 0 when it has no pixels).
 void CopyPart(TFootFrameData& set, std::size_t i, const TFoot* image) {
   platform::FreeMem(set.Bits[i]);
   set.Bits[i] = nullptr;

@@ -10,7 +10,7 @@
 
 namespace foot {
 
-// The frame set named Name, from FootManager (AcquireData, kind 1). A set that holds no
+// The frame set named name, from FootManager (AcquireData, kind 1). A set that holds no
 // parts yet (new, or emptied for reloading) gets each part's size and a copy of its
 // pixels, in the order of the part indices (FrameTopLeft ... FrameCentre); a set found
 // live by name is returned as it is. A null part, or one without pixels, gives a part of

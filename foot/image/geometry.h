@@ -23,7 +23,7 @@ struct TRect {
 // The clamp and intersection rules, written once for any integer width: the draw
 // clipping runs them on 64-bit copies so that its sums cannot overflow.
 
-// Hi is first raised to Lo when below it; then V is clamped into Lo..Hi.
+// hi is first raised to lo when below it; then v is clamped into lo..hi.
 template <class T>
 constexpr void ClampValue(T& v, T lo, T hi) {
   if (hi < lo) hi = lo;
@@ -34,7 +34,7 @@ constexpr void ClampValue(T& v, T lo, T hi) {
   }
 }
 
-// Intersects R with B in place, in this order; a rectangle that misses comes back with
+// Intersects r with b in place, in this order; a rectangle that misses comes back with
 // one axis collapsed (Left = Right or Top = Bottom) and the rest untouched.
 template <class Rect>
 constexpr void ClipRectFields(Rect& r, const Rect& b) {
@@ -64,15 +64,15 @@ TPoint MakePoint(int32_t x, int32_t y);
 TRect MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 bool PointInRect(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom);
 bool RectIsEmpty(const TRect& r);
-// Hi is first raised to Lo when below it; then V is clamped into Lo..Hi.
+// hi is first raised to lo when below it; then v is clamped into lo..hi.
 void ClampInt(int32_t& v, int32_t lo, int32_t hi);
-// Intersects R with Bounds in place. A rectangle that misses comes back with one axis
+// Intersects r with bounds in place. A rectangle that misses comes back with one axis
 // collapsed; callers test the result only for emptiness.
 void ClipRect(TRect& r, const TRect& bounds);
 int32_t MinInt(int32_t a, int32_t b);
-// A - B kept inside the 32-bit range.
+// a - b kept inside the 32-bit range.
 int32_t SaturatingSub(int32_t a, int32_t b);
-// -A for negative A; the smallest 32-bit value has no positive counterpart and wraps to
+// -a for negative a; the smallest 32-bit value has no positive counterpart and wraps to
 // itself, as two's complement negation does.
 int32_t AbsInt(int32_t a);
 

@@ -34,7 +34,7 @@ int32_t StretchDIBits(DeviceContext* dc, int32_t x_dest, int32_t y_dest, int32_t
   const bool top_down = h.biHeight < 0;
   const auto* src = static_cast<const uint8_t*>(bits);
   int32_t rows = 0;
-  // Row k of the area (k = 0 at its top) is bitmap row YSrc + SrcHeight - 1 - k counted
+  // Row k of the area (k = 0 at its top) is bitmap row y_src + src_height - 1 - k counted
   // from the bottom.
   for (int64_t k = 0; k < dest_height; ++k) {
     const int64_t dy = int64_t{y_dest} + k;

@@ -61,10 +61,10 @@ class DeviceContext {
   int32_t paint_count_ = 0;
 };
 
-// Copies the source area (XSrc, YSrc, SrcWidth, SrcHeight) of a 32-bit BI_RGB bitmap onto
-// the surface at (XDest, YDest), unscaled; YSrc counts rows from the bitmap's bottom. The
+// Copies the source area (x_src, y_src, src_width, src_height) of a 32-bit BI_RGB bitmap onto
+// the surface at (x_dest, y_dest), unscaled; y_src counts rows from the bitmap's bottom. The
 // alpha bytes take no part. Only SRCCOPY and unscaled copies are served; anything else,
-// or a null DC, paints nothing and returns 0. Parts outside the surface or the bitmap are
+// or a null dc, paints nothing and returns 0. Parts outside the surface or the bitmap are
 // left out. Returns the number of rows copied.
 int32_t StretchDIBits(DeviceContext* dc, int32_t x_dest, int32_t y_dest, int32_t dest_width,
                       int32_t dest_height, int32_t x_src, int32_t y_src, int32_t src_width,

@@ -52,7 +52,7 @@ bool FileNamesEqual(const std::string& a, const std::string& b);
 // The name as this host spells it: every '\' becomes '/'.
 std::string HostFileName(const std::string& name);
 
-// The attributes of Name: FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL
+// The attributes of name: FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL
 // for anything else, INVALID_FILE_ATTRIBUTES when there is nothing of that name.
 uint32_t GetFileAttributesA(const std::string& name);
 
@@ -64,13 +64,13 @@ void SetFileLockWait(std::chrono::milliseconds wait);
 // errno of an open that gave up waiting for a file held by another handle.
 inline constexpr int FileInUse = EWOULDBLOCK;
 
-// The system's text for errno Error ("No space left on device"); FileInUse reads "File is
+// The system's text for errno error ("No space left on device"); FileInUse reads "File is
 // in use by another process"; 0 gives an empty text.
 std::string SystemErrorText(int error);
 
 // Opens (OPEN_EXISTING) or creates, emptying an existing file (CREATE_ALWAYS), the file
-// Name; INVALID_HANDLE_VALUE on failure. A folder cannot be opened. The handle holds an
-// advisory lock on the file for its life: with ShareMode 0 an exclusive one when it may
+// name; INVALID_HANDLE_VALUE on failure. A folder cannot be opened. The handle holds an
+// advisory lock on the file for its life: with share_mode 0 an exclusive one when it may
 // write and a shared one when it only reads (so readers never keep each other out); with
 // any other share mode a shared one. A lock held by another handle is waited for up to
 // FileLockWait, then the open fails with errno FileInUse. An existing file is emptied only
@@ -78,11 +78,11 @@ std::string SystemErrorText(int error);
 FileHandle CreateFileA(const std::string& name, uint32_t desired_access, uint32_t share_mode,
                        uint32_t creation_disposition, uint32_t flags_and_attributes);
 
-// One read of up to Count bytes at the handle's position, or a write of Count bytes; Done
-// is what moved. False on failure (Done 0), e.g. a negative count or a handle opened
+// One read of up to count bytes at the handle's position, or a write of count bytes; done
+// is what moved. False on failure (done 0), e.g. a negative count or a handle opened
 // without that access. A write cut short (a full disk, a size limit) goes on with the rest,
 // as a disk write does on the system the calls are named after, until the system refuses:
-// then Done is what was written and errno holds the reason.
+// then done is what was written and errno holds the reason.
 bool ReadFile(FileHandle handle, void* buffer, int32_t count, int32_t& done);
 bool WriteFile(FileHandle handle, const void* buffer, int32_t count, int32_t& done);
 
@@ -96,8 +96,8 @@ bool SetEndOfFile(FileHandle handle);
 bool FlushFileBuffers(FileHandle handle);
 bool CloseHandle(FileHandle handle);
 
-// Win32 form: the directory's length when it fits in BufferLength bytes with its
-// terminating zero (copied into Buffer), else the size needed, terminator included;
+// Win32 form: the directory's length when it fits in buffer_length bytes with its
+// terminating zero (copied into buffer), else the size needed, terminator included;
 // 0 on failure.
 uint32_t GetCurrentDirectoryA(uint32_t buffer_length, char* buffer);
 

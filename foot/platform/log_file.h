@@ -15,7 +15,7 @@ class LogFile {
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
-  // Opens Path for appending, creating it and its missing parent folders. The open never
+  // Opens path for appending, creating it and its missing parent folders. The open never
   // blocks, and only a regular file is kept (a FIFO or a device at that path is not).
   // False when it cannot be opened; entries then go to the fallback.
   bool Open(const std::string& path);

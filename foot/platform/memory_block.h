@@ -14,7 +14,7 @@ struct FreeMemDeleter {
 };
 using MemBlock = std::unique_ptr<uint8_t, FreeMemDeleter>;
 
-// A new zero-filled block of Size bytes (none for 0); throws std::bad_alloc.
+// A new zero-filled block of size bytes (none for 0); throws std::bad_alloc.
 inline MemBlock NewMemBlock(std::size_t size) {
   return MemBlock(static_cast<uint8_t*>(AllocZeroed(size)));
 }

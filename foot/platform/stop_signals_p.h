@@ -14,7 +14,7 @@ namespace foot::platform {
 // alone.
 void PrepareStopSignals();
 
-// Keeps Name (which must stay valid and unchanged until released) for the handlers; the
+// Keeps name (which must stay valid and unchanged until released) for the handlers; the
 // slot to release, or -1 when every slot is taken.
 int RegisterTemporary(const char* name);
 void ReleaseTemporary(int slot);

@@ -31,8 +31,8 @@ inline constexpr const char* CatchPrefix = "Exception catch";
 // The line break of every library text.
 inline constexpr const char* LineBreak = "\r\n";
 
-// Builds the one-line description of E (or of its absence) behind Prefix, appends it to
-// the log and returns it in Text. A reason from the system follows the description as
+// Builds the one-line description of e (or of its absence) behind prefix, appends it to
+// the log and returns it in text. A reason from the system follows the description as
 // " Reason: <text>.". Every entry ends with two line breaks.
 void LogException(const Exception* e, const std::string& prefix, std::string& text);
 

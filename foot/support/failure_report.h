@@ -21,7 +21,7 @@ extern std::atomic<bool> ReportWaiting;
 // The Fatal flag of the last report's exception (or the lock state, with a registry).
 extern std::atomic<bool> ReportFatal;
 
-// Reports the exception being handled. CatchLocation names the catching routine.
+// Reports the exception being handled. catch_location names the catching routine.
 void ReportFailure(const std::string& catch_location);
 
 // The closing line of a report made without a thread registry.

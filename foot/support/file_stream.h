@@ -27,7 +27,7 @@ uint32_t OpenFileHandle(const std::string& name, uint32_t access, uint32_t share
                         uint32_t flags, uint32_t attributes);
 uint32_t CreateFileHandle(const std::string& name, uint32_t access, uint32_t share_mode,
                           uint32_t flags, uint32_t attributes);
-// The bytes moved, which may be fewer than Count; 0 on failure.
+// The bytes moved, which may be fewer than count; 0 on failure.
 int32_t ReadFileBytes(uint32_t handle, void* buffer, int32_t count);
 int32_t WriteFileBytes(uint32_t handle, const void* buffer, int32_t count);
 // The new position, or 0xFFFFFFFF on failure.
@@ -39,7 +39,7 @@ bool CloseFileHandle(uint32_t handle);
 // one, in the exception's Reason.
 class TAFileStream : public TObject {
  public:
-  // Opens FileName when it is present, else creates it; raises "Cannot create stream
+  // Opens file_name when it is present, else creates it; raises "Cannot create stream
   // for file ..." when neither gives a handle. With AccessTruncate the file is emptied.
   TAFileStream(const std::string& file_name, uint32_t access, uint32_t share_mode, uint32_t flags,
                uint32_t attributes);
@@ -51,7 +51,7 @@ class TAFileStream : public TObject {
 
   // Sets the file's length and leaves the position there.
   void SetSize(int32_t new_size);
-  // Moves exactly Count bytes or raises; a count of 0 does nothing at all.
+  // Moves exactly count bytes or raises; a count of 0 does nothing at all.
   void ReadBuffer(void* buffer, int32_t count);
   void WriteBuffer(const void* buffer, int32_t count);
   // Writes without any check: the bytes written, 0 on failure.
@@ -65,9 +65,9 @@ class TAFileStream : public TObject {
   std::string FileName;
 
  protected:
-  // A stream named FileName whose handle the derived class provides.
+  // A stream named file_name whose handle the derived class provides.
   explicit TAFileStream(std::string file_name);
-  // Raises What followed by the quoted file name, with errno Error as the reason.
+  // Raises what followed by the quoted file name, with errno error as the reason.
   [[noreturn]] void Fail(const char* what, const char* location, int error) const;
   // Raises "Cannot create stream for file ..." from a constructor: the exception names no
   // raiser, since the stream is gone once the constructor is left.

@@ -14,8 +14,8 @@ extern platform::LogFile LogStream;
 // neither names an absolute folder (no home directory).
 std::string DefaultLogPath();
 
-// Opens the log at Path (DefaultLogPath when empty), appending. False when it could not
-// be opened, or there is no home directory: entries then go to Fallback.
+// Opens the log at path (DefaultLogPath when empty), appending. False when it could not
+// be opened, or there is no home directory: entries then go to fallback.
 bool OpenLog(const std::string& path = {},
              platform::LogFile::Fallback fallback = platform::LogFile::Fallback::StandardError);
 void CloseLog();

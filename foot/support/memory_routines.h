@@ -6,12 +6,12 @@
 
 namespace foot {
 
-// Copies Count 32-bit words. Overlapping blocks are copied as if through a buffer.
+// Copies count 32-bit words. Overlapping blocks are copied as if through a buffer.
 void MoveLongs(void* dest, const void* source, int32_t count);
-// Copies Count bytes. Overlapping blocks are copied as if through a buffer.
+// Copies count bytes. Overlapping blocks are copied as if through a buffer.
 void MoveBytes(void* dest, const void* source, int32_t count);
 void FillBytes(void* dest, uint8_t value, int32_t count);
-// True when the Count bytes at A equal those at B; true for a count of 0.
+// True when the count bytes at a equal those at b; true for a count of 0.
 bool SameBytes(const void* a, const void* b, int32_t count);
 
 }  // namespace foot

@@ -6,7 +6,7 @@
 
 namespace foot {
 
-// Path with a trailing backslash, unless it is empty or already ends in one.
+// path with a trailing backslash, unless it is empty or already ends in one.
 std::string AddBackslash(const std::string& path);
 // The process's current directory, whatever its length; empty when the system fails.
 std::string CurrentDirectory();

@@ -54,7 +54,7 @@ bool InRange(const TAList& list, int32_t index) {
   RaiseError("Delete index out of bounds.", "TAList.Delete", &list, false);
 }
 
-// Index is in range.
+// index is in range.
 void DeleteItem(TAList& list, int32_t index) {
   --list.Count;
   if (index < list.Count) {

@@ -11,7 +11,7 @@ class TALock;
 
 class TAList : public TObject {
  public:
-  // An empty list with 4 slots. A guarded list (ThreadSafe) has a lock of its own, named
+  // An empty list with 4 slots. A guarded list (thread_safe) has a lock of its own, named
   // "List lock", which GetItem, Add, Delete, Remove and IndexOf set and clear through
   // ThreadManager; the registry must exist while a guarded list is used.
   explicit TAList(bool thread_safe = false);
@@ -20,21 +20,21 @@ class TAList : public TObject {
   TAList& operator=(const TAList&) = delete;
   const char* ClassName() const override { return "TAList"; }
 
-  // Resizes the slot block to NewCapacity slots; callers pass at least Count.
+  // Resizes the slot block to new_capacity slots; callers pass at least Count.
   void SetCapacity(int32_t new_capacity);
   // Enlarges the capacity by 4 (up to 32 slots), 16 (up to 64) or 32.
   void Grow();
-  // Appends Item and returns its index.
+  // Appends item and returns its index.
   int32_t Add(void* item);
-  // The item at Index; raises "Getitem index out of bounds." outside 0..Count-1.
+  // The item at index; raises "Getitem index out of bounds." outside 0..Count-1.
   void* GetItem(int32_t index);
-  // Removes the item at Index, closing the gap, and shrinks the slot block to Count when
+  // Removes the item at index, closing the gap, and shrinks the slot block to Count when
   // Count becomes a multiple of Delta; raises "Delete index out of bounds." outside
   // 0..Count-1.
   void Delete(int32_t index);
-  // Removes the first occurrence of Item; its former index, or -1.
+  // Removes the first occurrence of item; its former index, or -1.
   int32_t Remove(void* item);
-  // The index of the first occurrence of Item, or -1.
+  // The index of the first occurrence of item, or -1.
   int32_t IndexOf(void* item);
 
   void** Items = nullptr;

@@ -10,7 +10,7 @@ uint8_t ByteAt(const std::string& text, std::size_t i) {
   return static_cast<uint8_t>(text[i]);
 }
 
-// Ch as it is compared in Mode.
+// ch as it is compared in mode.
 uint8_t Folded(uint8_t ch, uint8_t mode) {
   return mode == ExactCase ? ch : LowerChar(ch);
 }

@@ -12,13 +12,13 @@ namespace foot {
 inline constexpr uint8_t IgnoreCase = 0;
 inline constexpr uint8_t ExactCase = 1;
 
-// Ch + 32 for A-Z, else Ch.
+// ch + 32 for A-Z, else ch.
 uint8_t LowerChar(uint8_t ch);
-// A copy of Text with A-Z lowered.
+// A copy of text with A-Z lowered.
 std::string LowerText(const std::string& text);
 // Equal lengths and equal bytes, with the letters folded in mode 0; mode 1 is exact.
 bool TextEquals(const std::string& text1, const std::string& text2, uint8_t mode);
-// Position of the first (last) Ch in Text; mode 1 is exact, any other folds case.
+// Position of the first (last) ch in text; mode 1 is exact, any other folds case.
 int32_t FindChar(const std::string& text, uint8_t ch, uint8_t mode);
 int32_t FindLastChar(const std::string& text, uint8_t ch, uint8_t mode);
 

@@ -119,7 +119,7 @@ void TAThreadManager::ReleaseOnce(TALock& lock) {
 int32_t TAThreadManager::SetExclusive(TALock* lock, int32_t times) {
   if (lock == nullptr) RaiseError("Lock is nil.", "TAThreadManager.SetExclusive", this, false);
   if (times < 1) return 0;
-  // One acquisition per level; a loop rather than recursion, so that a large Times
+  // One acquisition per level; a loop rather than recursion, so that a large times
   // cannot exhaust the stack.
   const int32_t result = AcquireOnce(*lock);
   for (int32_t level = times; level >= 2; --level)
@@ -131,8 +131,8 @@ int32_t TAThreadManager::ClearExclusive(TALock* lock, int32_t times) {
   if (lock == nullptr) RaiseError("Lock is nil.", "TAThreadManager.ClearExclusive", this, true);
   const uint32_t caller = platform::GetCurrentThreadId();
   int32_t result = 0;
-  // Each level tests the lock before the test of Times: Times 0 on a free lock raises,
-  // and a Times above the count releases what it can and then raises.
+  // Each level tests the lock before the test of times: times 0 on a free lock raises,
+  // and a times above the count releases what it can and then raises.
   for (int32_t level = times;; --level) {
     // Only the holder may release: leaving a section held by another thread would break
     // it. Owner holds the caller's id only while the caller holds the lock.

@@ -62,17 +62,17 @@ class TAThreadManager : public TObject, public LockBookkeeping {
 
   // The index of the record with that thread id, or -1.
   int32_t IndexOfThread(uint32_t thread_id);
-  // The record at Index; raises "Getthread index out of bounds." outside 0..ThreadCount-1.
+  // The record at index; raises "Getthread index out of bounds." outside 0..ThreadCount-1.
   ThreadRecord* GetThread(int32_t index);
 
-  // Acquires Lock Times times for the calling thread (waiting while another thread holds
-  // it) and returns the count reached by the first acquisition; 0 when Times < 1.
+  // Acquires lock times times for the calling thread (waiting while another thread holds
+  // it) and returns the count reached by the first acquisition; 0 when times < 1.
   // Raises "Lock is nil." (not fatal) for a null lock.
   int32_t SetExclusive(TALock* lock, int32_t times);
-  // Releases Lock Times times and returns the count before the first release; 0 when
-  // Times < 1. Raises "Lock is nil." or "Lock \"name\" was not set." (both fatal) when
+  // Releases lock times times and returns the count before the first release; 0 when
+  // times < 1. Raises "Lock is nil." or "Lock \"name\" was not set." (both fatal) when
   // the lock is null or the calling thread does not hold it; that test comes before the
-  // test of Times and is repeated before every release.
+  // test of times and is repeated before every release.
   int32_t ClearExclusive(TALock* lock, int32_t times);
 
   TAList* Locks;

@@ -41,7 +41,7 @@ inline constexpr std::string_view OutputFile = "Output\\foot.f";
 inline constexpr std::string_view BackgroundFile = "Skin\\bk.bmp";
 static_assert(OutputFile.starts_with(OutputFolder) && OutputFile[OutputFolder.size()] == '\\');
 
-// WorkDir with a backslash added, then OutputFile or BackgroundFile.
+// work_dir with a backslash added, then OutputFile or BackgroundFile.
 std::string OutputPath(const std::string& work_dir);
 std::string BackgroundPath(const std::string& work_dir);
 
@@ -53,22 +53,22 @@ struct StoreSettings {
 };
 inline constexpr StoreSettings ToolStoreSettings{};
 
-// Sets Store's two switches to Settings; returns what they were.
+// Sets store's two switches to settings; returns what they were.
 StoreSettings ApplyStoreSettings(TFootManager& store, StoreSettings settings = ToolStoreSettings);
 
 // A new PreviewWidth x PreviewHeight image, zero-filled; the caller frees it.
 TFoot* NewPreview();
 
-// Blends Image over Preview at PreviewPoint with PreviewOpacity and PreviewMode.
+// Blends image over preview at PreviewPoint with PreviewOpacity and PreviewMode.
 void DrawOnPreview(TFoot& image, TFoot* preview);
 
 // The window's "Output" in two halves. The results of the steps are not looked at: a
 // missing or unreadable file leaves the image as it was and the later steps go on.
 //
-// Loads Face, imports Mask's Channel as its alpha and saves it to OutputPath(WorkDir).
+// Loads face, imports mask's channel as its alpha and saves it to OutputPath(work_dir).
 std::unique_ptr<TFoot> WriteOutputFile(const std::string& face, const std::string& mask,
                                        int32_t channel, const std::string& work_dir);
-// Loads BackgroundPath(WorkDir) into Preview and draws Image on it.
+// Loads BackgroundPath(work_dir) into preview and draws image on it.
 void ShowOnPreview(TFoot& image, const std::string& work_dir, TFoot* preview);
 // Both halves; the foot made on the way is freed on every way out.
 void RunOutputJob(const std::string& face, const std::string& mask, int32_t channel,

@@ -81,7 +81,7 @@ constexpr uint32_t ChannelsOf(KernelFamily family) {
   return dcAll;
 }
 
-// Calls Claim(draw mode, cell, row) for every cell a row selects.
+// Calls claim(draw mode, cell, row) for every cell a row selects.
 template <class Claim>
 constexpr void ForEachCell(Claim claim) {
   for (const blend::KernelRow& k : KernelList) {

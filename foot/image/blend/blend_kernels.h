@@ -73,8 +73,8 @@ inline const BlendKernelInfo& KernelInfo(BlendKernelId id) {
   return BlendKernelInfos[static_cast<std::size_t>(id)];
 }
 
-// The kernel for draw mode M under the channels and opaque-destination bit of the
-// resolved word Mode; false when that combination has no kernel (channels $30 never do).
+// The kernel for draw mode m under the channels and opaque-destination bit of the
+// resolved word mode; false when that combination has no kernel (channels $30 never do).
 bool LookupKernel(uint32_t m, uint32_t mode, BlendKernelId& id);
 
 }  // namespace foot

@@ -54,7 +54,7 @@ constexpr uint32_t SimplifyDrawMode(uint32_t m, uint8_t opacity) {
   return opacity == 255 ? (m & ~dmOpacity) : m;
 }
 
-// The resolved word: channels and flags of Mode with the draw mode M.
+// The resolved word: channels and flags of mode with the draw mode m.
 constexpr uint32_t ResolvedDrawMode(uint32_t mode, uint32_t m) {
   return (mode & ChannelMask) | m | (mode & FlagMask);
 }

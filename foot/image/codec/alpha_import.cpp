@@ -18,8 +18,8 @@ constexpr const char* ImportAlphaLocation = "TFoot.ImportAlpha";
 // stays in the cache.
 constexpr std::size_t ChunkBytes = 256 * 1024;
 
-// Byte Channel of each Source pixel (SourceStride bytes apart) to byte DestOffset of
-// each Dest pixel (DestStride bytes apart).
+// Byte channel of each source pixel (SourceStride bytes apart) to byte DestOffset of
+// each dest pixel (DestStride bytes apart).
 template <std::size_t SourceStride, std::size_t DestStride, std::size_t DestOffset>
 void ChannelTo(uint8_t* dest, const uint8_t* source, std::size_t n, std::size_t channel) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -37,7 +37,7 @@ void AverageTo(uint8_t* dest, const uint8_t* source, std::size_t n) {
   }
 }
 
-// One mask row of N pixels to N alpha values in a plane of bytes.
+// One mask row of n pixels to n alpha values in a plane of bytes.
 template <std::size_t SourceStride>
 void RowToPlane(uint8_t* plane, const uint8_t* row, std::size_t n, int32_t channel) {
   if (channel == asAverage) {

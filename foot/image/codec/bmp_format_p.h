@@ -26,7 +26,7 @@ struct BmpLayout {
 
   // A row's bytes in the file, padding included.
   std::size_t FileRowBytes() const { return static_cast<std::size_t>(RowBytes + Pad); }
-  // The picture's row (0 at the top) of the file's row FileRow.
+  // The picture's row (0 at the top) of the file's row file_row.
   std::size_t PictureRow(std::size_t file_row) const {
     return TopDown ? file_row : static_cast<std::size_t>(Height) - 1 - file_row;
   }
@@ -38,15 +38,15 @@ struct BmpLayout {
 // offset lies neither inside the headers (bit-field masks included) nor past the end of
 // the file, bit-field masks describe blue, green, red and alpha bytes, and the rows lie
 // within the file (the last row's padding may be missing). Refuses the file through
-// RefuseFile with Kind, Location and Raiser otherwise. Reads the masks from Stream and
+// RefuseFile with kind, location and raiser otherwise. Reads the masks from stream and
 // leaves its position anywhere.
 BmpLayout CheckBmpLayout(const BmpHeaders& headers, TAFileStream& stream, const char* kind,
                          const std::string& file_name, const char* location, const TObject* raiser);
 
-// Reads the rows of a picture of at least one pixel from the stream's position, RunRows
-// rows at a time in the file's order: each run lands in the block that RunBlock(First)
+// Reads the rows of a picture of at least one pixel from the stream's position, run_rows
+// rows at a time in the file's order: each run lands in the block that run_block(First)
 // gives for the run that begins at file row First, rows FileRowBytes() apart, padding
-// included; then every row of the run goes to AfterRow(Row, PictureRow) as soon as it is
+// included; then every row of the run goes to after_row(Row, PictureRow) as soon as it is
 // in. A caller that reads one row at a time can thus place each row where it belongs,
 // and one that reads many can keep a buffer of a bounded size.
 template <typename RunBlock, typename AfterRow>

@@ -25,7 +25,7 @@ struct FootHeader {
 // Reads the header from the stream's position.
 FootHeader ReadFootHeader(TAFileStream& stream);
 
-// Writes the header of Data's pixels, slot 0, at the stream's position.
+// Writes the header of data's pixels, slot 0, at the stream's position.
 void WriteFootHeader(TAFileStream& stream, const TFootData& data);
 
 }  // namespace foot
