@@ -44,10 +44,14 @@ def face(x, y):
 
 
 def mask(x, y):
+    # Every channel is 0 outside the disc, so each one, and their average (the window's
+    # default), cuts the face out cleanly; inside it they differ.
     d = math.hypot(x - CX, y - CY)
-    hard = 255 if d < R + 2 else 0                     # red: the disc, cut sharply
-    soft = clamp(255 * (1 - max(0.0, d - 60) / 50))    # green: a soft edge
-    ramp = clamp(255 * x / (FACE_W - 1))              # blue: left to right
+    if d >= R:
+        return (0, 0, 0)
+    hard = 255                                                 # red: the disc, cut sharply
+    soft = clamp(255 * min(1.0, (R - d) / 30))                # green: an edge fading out
+    ramp = clamp(255 * (0.8 + 0.2 * x / (FACE_W - 1)))        # blue: fainter to the left
     return (hard, soft, ramp)
 
 

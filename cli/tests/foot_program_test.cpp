@@ -107,6 +107,39 @@ TEST_F(FootProgram, DefaultOutputIsOutputFootFWithTheAverage) {
   EXPECT_EQ(ReadFile(File("Output/foot.f")), window.foot_file);
 }
 
+TEST_F(FootProgram, TheDemosDefaultChannelCutsTheFaceOutCleanly) {
+  // The first preview a newcomer sees uses the average: where the mask's hard cut (its red
+  // channel) leaves nothing, the average must leave nothing either, or a faint box shows
+  // around the face. The channels still give four different opacities.
+  const int32_t channels[] = {asRed, asGreen, asBlue, asAverage};
+  std::vector<std::vector<uint8_t>> alphas;
+  for (const int32_t channel : channels) {
+    const std::vector<uint8_t> file =
+        WindowOutput(DemoFile("face.bmp"), DemoFile("mask.bmp"), channel, DemoFile("Skin/bk.bmp"))
+            .foot_file;
+    std::vector<uint8_t> alpha;
+    for (std::size_t at = FootHeaderSize + 3; at < file.size(); at += 4)
+      alpha.push_back(file[at]);
+    alphas.push_back(alpha);
+  }
+  const std::vector<uint8_t>& red = alphas[0];
+  const std::vector<uint8_t>& average = alphas[3];
+  ASSERT_EQ(red.size(), average.size());
+  std::size_t cut = 0;
+  std::size_t left_over = 0;
+  for (std::size_t i = 0; i < red.size(); ++i) {
+    if (red[i] != 0) continue;
+    ++cut;
+    if (average[i] != 0) ++left_over;
+  }
+  EXPECT_GT(cut, red.size() / 10);
+  EXPECT_EQ(left_over, 0u) << "of " << cut << " pixels cut away";
+  for (std::size_t a = 0; a < alphas.size(); ++a) {
+    for (std::size_t b = a + 1; b < alphas.size(); ++b)
+      EXPECT_NE(alphas[a], alphas[b]) << "channels " << channels[a] << " and " << channels[b];
+  }
+}
+
 TEST_F(FootProgram, FormatsOfTheOutputCarryTheSamePixels) {
   // The foot as .f, .bmp and .png, each converted back to .f, gives the window's bytes.
   const WindowResult window =
