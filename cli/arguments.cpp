@@ -27,7 +27,8 @@ constexpr OptionSpec ComposeSpecs[] = {
     {0, "mask-pattern", true}, {0, "background", true}, {0, "preview", true},  {0, "invert", false},
     {0, "bleed", false},       {0, "max-pixels", true}, {'h', "help", false},
 };
-constexpr OptionSpec InfoSpecs[] = {{0, "max-pixels", true}, {'h', "help", false}};
+constexpr OptionSpec InfoSpecs[] = {
+    {0, "max-pixels", true}, {0, "json", false}, {'h', "help", false}};
 constexpr OptionSpec ConvertSpecs[] = {
     {0, "bleed", false}, {0, "max-pixels", true}, {'h', "help", false}};
 
@@ -224,6 +225,7 @@ Command ParseArguments(const std::vector<std::string>& args) {
     command.kind = CommandKind::Info;
     command.info.files = words.operands;
     command.info.max_pixels = ParseMaxPixels(words, verb);
+    command.info.json = words.Has("json");
     return command;
   }
   if (verb == "convert") {

@@ -30,6 +30,7 @@ struct ComposeOptions {
 struct InfoOptions {
   std::vector<std::string> files;
   uint64_t max_pixels = DefaultMaxPixels;
+  bool json = false;  // one JSON object a file instead of a line of text
 };
 
 struct ConvertOptions {

@@ -61,11 +61,17 @@ the six header fields, for PNG the bit depth and colour type. A file that cannot
 is reported on standard error with the reason, and the exit status is 1. BMP and .f files
 are read whole; of a PNG only the chunks before its pixels are read, not the pixels.
 
+      --json           one JSON object a line for each file: "file", "format" (bmp,
+                       f or png), "width", "height", then for BMP "depth" and "rows",
+                       for .f "pixel_count", "byte_size", "line_size" and "slot", for
+                       PNG "bit_depth", "colour_type" and "interlaced"; for a file that
+                       cannot be read "error"; "file_hex" when the name is not UTF-8
       --max-pixels=N   refuse a PNG of more than N pixels (default 268435456, 2^28)
   -h, --help           show this help
 
-Example:
+Examples:
   foot info demo/face.bmp Output/foot.f
+  foot info --json sprites/*.png
 )";
 
 constexpr const char* ConvertHelp = R"(Usage: foot convert IN OUT [OPTION]...

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libbenchmark-dev libpixman-1-dev libstb-dev libspng-dev
   clang-14 libclang-rt-14-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core desktop-file-utils python3 groff-base
-  dpkg-dev lintian appstream
+  dpkg-dev lintian appstream nlohmann-json3-dev
 )
 
 missing=()
