@@ -356,8 +356,7 @@ TEST_F(Window, DroppedBitmapsAreChosen) {
       // What the dialog would not give is refused whole.
       {Elsewhere, {"pictures/face.bmp"}, "", ""},
       // Two on a button are two on the window.
-      {Face, {"pictures/mask.bmp", "pictures/face.bmp"}, "pictures/face.bmp",
-       "pictures/mask.bmp"},
+      {Face, {"pictures/mask.bmp", "pictures/face.bmp"}, "pictures/face.bmp", "pictures/mask.bmp"},
       {Face, {"pictures/notes.txt"}, "", ""},
       {Face, {"pictures/missing.bmp"}, "", ""},
       {Mask, {"pictures"}, "", ""},

@@ -36,7 +36,7 @@ expect "bmp f png" compose f.bmp --mask-pattern x -f ""
 expect "face.bmp foot.f mask.BMP out.png pictures" info ""
 expect "face.bmp foot.f" info f
 expect "--bleed" convert a.f b.png --bl
-expect "--help --max-pixels" info --
+expect "--help --json --max-pixels" info --
 expect "" compose face.bmp mask.BMP -j ""
 [ "$failures" -eq 0 ] && echo "bash completion: all cases pass"
 exit "$failures"
