@@ -6,17 +6,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <new>
-#include <stdexcept>
-#include <utility>
 #include <vector>
 
 #include "cli_error.h"
 #include "foot/image/foot_data.h"
 #include "foot/support/replace_file_stream.h"
 #include "png_row_filter.h"
+#include "rgba_order.h"
 #include "zlib_stream.h"
 
 namespace foot::cli {
@@ -44,17 +42,6 @@ using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 void Check(int rc, const std::string& file_name) {
   if (rc != 0) Refuse(file_name, spng_strerror(rc));
-}
-
-// Red and blue trade places in each of Count 4-byte pixels, from Source to Dest.
-void SwapRedBlue(uint8_t* dest, const uint8_t* source, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint8_t first = source[4 * i];
-    dest[4 * i] = source[4 * i + 2];
-    dest[4 * i + 1] = source[4 * i + 1];
-    dest[4 * i + 2] = first;
-    dest[4 * i + 3] = source[4 * i + 3];
-  }
 }
 
 // The longest side an image can have: W * 4 bytes must fit in a signed 32-bit integer.

@@ -4,21 +4,13 @@
 #include <cstring>
 #include <utility>
 
+#include "rgba_order.h"
+
 namespace foot::cli {
 
 namespace {
 
 enum FilterType : uint8_t { FilterNone = 0, FilterSub = 1, FilterUp = 2, FilterPaeth = 4 };
-
-// A row of blue-green-red-alpha pixels as RGBA.
-void ToRgba(uint8_t* dest, const uint8_t* source, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; i += 4) {
-    dest[i] = source[i + 2];
-    dest[i + 1] = source[i + 1];
-    dest[i + 2] = source[i];
-    dest[i + 3] = source[i + 3];
-  }
-}
 
 // The size of a filtered row as deflate sees it: bytes near 0 either way are cheap.
 uint64_t Cost(const uint8_t* row, std::size_t bytes) {
@@ -71,11 +63,12 @@ void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count
   std::vector<uint8_t> rows(bytes * 2);
   uint8_t* above = rows.data();
   uint8_t* row = above + bytes;
-  if (first > 0) ToRgba(above, bits + (static_cast<std::size_t>(first) - 1) * bytes, bytes);
+  if (first > 0)
+    SwapRedBlue(above, bits + (static_cast<std::size_t>(first) - 1) * bytes, bytes / 4);
   std::vector<uint8_t> candidates(choice == RowFilterChoice::Adaptive ? bytes * 3 : 0);
   for (int32_t y = 0; y < count; ++y) {
     uint8_t* line = out.data() + static_cast<std::size_t>(y) * (bytes + 1);
-    ToRgba(row, bits + static_cast<std::size_t>(first + y) * bytes, bytes);
+    SwapRedBlue(row, bits + static_cast<std::size_t>(first + y) * bytes, bytes / 4);
     const uint8_t* best = row;
     uint8_t type = FilterNone;
     if (choice == RowFilterChoice::Adaptive) {
