@@ -1,8 +1,7 @@
 #include "png_row_filter.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <utility>
 
 #include "rgba_order.h"
 
@@ -11,28 +10,6 @@ namespace foot::cli {
 namespace {
 
 enum FilterType : uint8_t { FilterNone = 0, FilterSub = 1, FilterUp = 2, FilterPaeth = 4 };
-
-// The size of a filtered row as deflate sees it: bytes near 0 either way are cheap.
-uint64_t Cost(const uint8_t* row, std::size_t bytes) {
-  uint64_t sum = 0;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    const int value = static_cast<int8_t>(row[i]);
-    sum += static_cast<uint64_t>(value < 0 ? -value : value);
-  }
-  return sum;
-}
-
-void Sub(uint8_t* out, const uint8_t* row, std::size_t bytes) {
-  for (std::size_t i = 0; i < 4 && i < bytes; ++i)
-    out[i] = row[i];
-  for (std::size_t i = 4; i < bytes; ++i)
-    out[i] = static_cast<uint8_t>(row[i] - row[i - 4]);
-}
-
-void Up(uint8_t* out, const uint8_t* row, const uint8_t* above, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i)
-    out[i] = static_cast<uint8_t>(row[i] - above[i]);
-}
 
 // The Paeth predictor of left A, above B and above-left C: the nearest of the three to
 // A + B - C, ties in the order A, B, C.
@@ -44,13 +21,63 @@ inline int Paeth(int a, int b, int c) {
   return (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
 }
 
-void PaethRow(uint8_t* out, const uint8_t* row, const uint8_t* above, std::size_t bytes) {
-  for (std::size_t i = 0; i < 4 && i < bytes; ++i) {
-    out[i] = static_cast<uint8_t>(row[i] - above[i]);  // Paeth(0, B, 0) is B
+// A filtered byte's size as deflate sees it: bytes near 0 either way are cheap.
+inline uint32_t Magnitude(uint8_t value) {
+  const int signed_value = static_cast<int8_t>(value);
+  return static_cast<uint32_t>(signed_value < 0 ? -signed_value : signed_value);
+}
+
+struct Costs {
+  uint64_t none = 0, sub = 0, up = 0, paeth = 0;
+};
+
+// Bytes From to To (From >= 4) of the Sub, Up and Paeth rows, their costs and that of the
+// row itself added to Costs. One pass over the row; built for AVX2 too, taken where the
+// processor has it. At most 2^24 bytes, so that the 32-bit sums cannot overflow.
+__attribute__((target_clones("avx2", "default"))) void FilterSpan(const uint8_t* row,
+                                                                  const uint8_t* above,
+                                                                  uint8_t* sub, uint8_t* up,
+                                                                  uint8_t* paeth, std::size_t from,
+                                                                  std::size_t to, Costs& costs) {
+  uint32_t none_sum = 0, sub_sum = 0, up_sum = 0, paeth_sum = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const int x = row[i], a = row[i - 4], b = above[i], c = above[i - 4];
+    const auto s = static_cast<uint8_t>(x - a);
+    const auto u = static_cast<uint8_t>(x - b);
+    const auto p = static_cast<uint8_t>(x - Paeth(a, b, c));
+    sub[i] = s;
+    up[i] = u;
+    paeth[i] = p;
+    none_sum += Magnitude(static_cast<uint8_t>(x));
+    sub_sum += Magnitude(s);
+    up_sum += Magnitude(u);
+    paeth_sum += Magnitude(p);
   }
-  for (std::size_t i = 4; i < bytes; ++i) {
-    out[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - 4], above[i], above[i - 4]));
+  costs.none += none_sum;
+  costs.sub += sub_sum;
+  costs.up += up_sum;
+  costs.paeth += paeth_sum;
+}
+
+// The three filtered forms of a row and the costs of the four.
+Costs FilterCandidates(const uint8_t* row, const uint8_t* above, uint8_t* sub, uint8_t* up,
+                       uint8_t* paeth, std::size_t bytes) {
+  Costs costs;
+  // The first pixel has nothing on its left: Sub keeps it, Paeth(0, B, 0) is B.
+  for (std::size_t i = 0; i < 4; ++i) {
+    sub[i] = row[i];
+    up[i] = static_cast<uint8_t>(row[i] - above[i]);
+    paeth[i] = up[i];
+    costs.none += Magnitude(row[i]);
+    costs.sub += Magnitude(sub[i]);
+    costs.up += Magnitude(up[i]);
+    costs.paeth += Magnitude(paeth[i]);
   }
+  constexpr std::size_t Span = std::size_t{1} << 24;
+  for (std::size_t from = 4; from < bytes; from += Span) {
+    FilterSpan(row, above, sub, up, paeth, from, std::min(bytes, from + Span), costs);
+  }
+  return costs;
 }
 
 }  // namespace
@@ -59,42 +86,38 @@ void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count
                 RowFilterChoice choice, std::vector<uint8_t>& out) {
   const std::size_t bytes = static_cast<std::size_t>(width) * 4;
   out.resize((bytes + 1) * static_cast<std::size_t>(count));
-  // The row and the one above it as RGBA (zeros above the top row), and the candidates.
-  std::vector<uint8_t> rows(bytes * 2);
-  uint8_t* above = rows.data();
-  uint8_t* row = above + bytes;
-  if (first > 0)
-    SwapRedBlue(above, bits + (static_cast<std::size_t>(first) - 1) * bytes, bytes / 4);
+  // The filters work on each byte and its neighbours in the same channel, so they are
+  // made in the image's own order and the chosen row is turned into RGBA as it is copied.
+  const std::vector<uint8_t> zeros(first == 0 ? bytes : 0);  // above the top row
   std::vector<uint8_t> candidates(choice == RowFilterChoice::Adaptive ? bytes * 3 : 0);
-  for (int32_t y = 0; y < count; ++y) {
-    uint8_t* line = out.data() + static_cast<std::size_t>(y) * (bytes + 1);
-    SwapRedBlue(row, bits + static_cast<std::size_t>(first + y) * bytes, bytes / 4);
+  for (int32_t y = first; y < first + count; ++y) {
+    const uint8_t* row = bits + static_cast<std::size_t>(y) * bytes;
+    const uint8_t* above = y == 0 ? zeros.data() : row - bytes;
     const uint8_t* best = row;
     uint8_t type = FilterNone;
     if (choice == RowFilterChoice::Adaptive) {
       uint8_t* sub = candidates.data();
       uint8_t* up = sub + bytes;
       uint8_t* paeth = up + bytes;
-      Sub(sub, row, bytes);
-      Up(up, row, above, bytes);
-      PaethRow(paeth, row, above, bytes);
-      uint64_t best_cost = Cost(row, bytes);
+      const Costs costs = FilterCandidates(row, above, sub, up, paeth, bytes);
+      uint64_t best_cost = costs.none;
       const struct {
+        uint64_t cost;
         const uint8_t* bytes;
         FilterType type;
-      } others[] = {{sub, FilterSub}, {up, FilterUp}, {paeth, FilterPaeth}};
+      } others[] = {
+          {costs.sub, sub, FilterSub}, {costs.up, up, FilterUp}, {costs.paeth, paeth, FilterPaeth}};
       for (const auto& other : others) {
-        const uint64_t cost = Cost(other.bytes, bytes);
-        if (cost < best_cost) {
-          best_cost = cost;
+        if (other.cost < best_cost) {
+          best_cost = other.cost;
           best = other.bytes;
           type = other.type;
         }
       }
     }
+    uint8_t* line = out.data() + static_cast<std::size_t>(y - first) * (bytes + 1);
     line[0] = type;
-    std::memcpy(line + 1, best, bytes);
-    std::swap(above, row);
+    SwapRedBlue(line + 1, best, bytes / 4);
   }
 }
 
