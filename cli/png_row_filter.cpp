@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "foot/image/kernel_dispatch.h"
 #include "rgba_order.h"
 
 namespace foot::cli {
@@ -32,13 +33,11 @@ struct Costs {
 };
 
 // Bytes From to To (From >= 4) of the Sub, Up and Paeth rows, their costs and that of the
-// row itself added to Costs. One pass over the row; built for AVX2 too, taken where the
-// processor has it. At most 2^24 bytes, so that the 32-bit sums cannot overflow.
-__attribute__((target_clones("avx2", "default"))) void FilterSpan(const uint8_t* row,
-                                                                  const uint8_t* above,
-                                                                  uint8_t* sub, uint8_t* up,
-                                                                  uint8_t* paeth, std::size_t from,
-                                                                  std::size_t to, Costs& costs) {
+// row itself added to Costs, in one pass over the row. At most 2^24 bytes, so that the
+// 32-bit sums cannot overflow.
+[[gnu::always_inline]] inline void FilterSpanBody(const uint8_t* row, const uint8_t* above,
+                                                  uint8_t* sub, uint8_t* up, uint8_t* paeth,
+                                                  std::size_t from, std::size_t to, Costs& costs) {
   uint32_t none_sum = 0, sub_sum = 0, up_sum = 0, paeth_sum = 0;
   for (std::size_t i = from; i < to; ++i) {
     const int x = row[i], a = row[i - 4], b = above[i], c = above[i - 4];
@@ -59,6 +58,31 @@ __attribute__((target_clones("avx2", "default"))) void FilterSpan(const uint8_t*
   costs.paeth += paeth_sum;
 }
 
+void FilterSpan(const uint8_t* row, const uint8_t* above, uint8_t* sub, uint8_t* up, uint8_t* paeth,
+                std::size_t from, std::size_t to, Costs& costs) {
+  FilterSpanBody(row, above, sub, up, paeth, from, to, costs);
+}
+
+#if defined(__x86_64__)
+// The same loop compiled for AVX2 (twice as fast), taken where the library's kernels
+// find AVX2. Chosen by a test, not an ifunc, which ThreadSanitizer's start cannot run.
+[[gnu::target("avx2")]] void FilterSpanAvx2(const uint8_t* row, const uint8_t* above, uint8_t* sub,
+                                            uint8_t* up, uint8_t* paeth, std::size_t from,
+                                            std::size_t to, Costs& costs) {
+  FilterSpanBody(row, above, sub, up, paeth, from, to, costs);
+}
+#endif
+
+using FilterSpanFunction = void (*)(const uint8_t*, const uint8_t*, uint8_t*, uint8_t*, uint8_t*,
+                                    std::size_t, std::size_t, Costs&);
+
+FilterSpanFunction BestFilterSpan() {
+#if defined(__x86_64__)
+  if (SupportedSimdLevel() == SimdLevel::Avx2) return FilterSpanAvx2;
+#endif
+  return FilterSpan;
+}
+
 // The three filtered forms of a row and the costs of the four.
 Costs FilterCandidates(const uint8_t* row, const uint8_t* above, uint8_t* sub, uint8_t* up,
                        uint8_t* paeth, std::size_t bytes) {
@@ -73,9 +97,10 @@ Costs FilterCandidates(const uint8_t* row, const uint8_t* above, uint8_t* sub, u
     costs.up += Magnitude(up[i]);
     costs.paeth += Magnitude(paeth[i]);
   }
+  static const FilterSpanFunction filter_span = BestFilterSpan();
   constexpr std::size_t Span = std::size_t{1} << 24;
   for (std::size_t from = 4; from < bytes; from += Span) {
-    FilterSpan(row, above, sub, up, paeth, from, std::min(bytes, from + Span), costs);
+    filter_span(row, above, sub, up, paeth, from, std::min(bytes, from + Span), costs);
   }
   return costs;
 }

@@ -55,7 +55,7 @@ no_aslr=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
 echo "== tests: tsan (locks, registry, guarded lists, foot's batch work)"
 "${no_aslr[@]}" ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^(Locks|ThreadRegistry|GuardedList|RegistryReport|LockStress)[./]|^FootProgram\.Batch|^ZlibStream[.]'
+  -R '^(Locks|ThreadRegistry|GuardedList|RegistryReport|LockStress)[./]|^FootProgram\.Batch|^ZlibStream[.]|^PngCodec[.]EveryLevel'
 
 echo "== desktop entry"
 desktop-file-validate app/footprep.desktop && echo "app/footprep.desktop is valid"
