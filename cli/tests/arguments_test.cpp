@@ -74,6 +74,15 @@ TEST(Arguments, PngLevelOfEachCommandThatWritesImages) {
   EXPECT_EQ(ParseArguments({"convert", "a.f", "b.png", "--png-level=9"}).convert.png_level, 9);
   EXPECT_EQ(MinPngLevel, 0);
   EXPECT_EQ(MaxPngLevel, 12);
+  // The help of both commands gives the range and the default.
+  for (const std::string topic : {"compose", "convert"}) {
+    const std::string help = HelpText(topic);
+    EXPECT_NE(help.find("--png-level=N"), std::string::npos) << topic;
+    EXPECT_NE(help.find("0 stores"), std::string::npos) << topic;
+    EXPECT_NE(help.find("12 the smallest (default " + std::to_string(DefaultPngLevel) + ")"),
+              std::string::npos)
+        << topic;
+  }
 }
 
 TEST(Arguments, PatternPlaceholders) {
