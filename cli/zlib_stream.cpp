@@ -94,15 +94,19 @@ class PieceCompressor {
     CompressedPiece piece;
     piece.raw_size = raw_.size();
     piece.adler = libdeflate_adler32(1, raw_.data(), raw_.size());
-    // Into a buffer kept for the next piece (its pages are then already there), and only
-    // the compressed bytes into the piece.
+    // Into a buffer kept for the next piece (its pages are then already there; it is not
+    // zero-filled, libdeflate writes what it returns), and only the compressed bytes into
+    // the piece.
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor_.get(), raw_.size());
-    if (out_.size() < bound) out_.resize(bound);
+    if (out_size_ < bound) {
+      out_.reset(new uint8_t[bound]);
+      out_size_ = bound;
+    }
     const std::size_t size = libdeflate_deflate_compress(compressor_.get(), raw_.data(),
-                                                         raw_.size(), out_.data(), out_.size());
+                                                         raw_.size(), out_.get(), out_size_);
     if (size == 0) throw std::logic_error("libdeflate found its bound too small");
     piece.bytes.reserve(size + 7);  // room for the stored block or the header and Adler-32
-    piece.bytes.assign(out_.data(), out_.data() + size);
+    piece.bytes.assign(out_.get(), out_.get() + size);
     if (!last) {
       if (!scanner_) scanner_ = std::make_unique<BlockScanner>();
       scanner_->MakeNonFinal(piece.bytes);
@@ -114,7 +118,8 @@ class PieceCompressor {
   Compressor compressor_;
   std::unique_ptr<BlockScanner> scanner_;
   std::vector<uint8_t> raw_;
-  std::vector<uint8_t> out_;
+  std::unique_ptr<uint8_t[]> out_;
+  std::size_t out_size_ = 0;
 };
 
 // The zlib header: deflate with a 32 KiB window, the level's class, no dictionary, and
