@@ -3,11 +3,18 @@
 #  - foot compose on a SIZE x SIZE face and mask (default 4096), to .f, .bmp and .png,
 #    against ImageMagick's CopyOpacity composite to .png and .bmp;
 #  - a batch of COUNT small sprites (default 200, 64 x 64) in one foot process, against
-#    one foot process per sprite (and one ImageMagick process per sprite).
+#    one foot process per sprite (and one ImageMagick process per sprite);
+#  - PNG: foot compose to .png at the default level and at --png-level 1, 9 and 12 against
+#    the same compose to .f (the floor: the pixels written uncompressed), and the PNG
+#    files' sizes against ImageMagick's default PNG of the same image: the big compose,
+#    the demo's foot and the pictures in docs/ (each converted by both tools).
 # Each figure is the best of REPEAT runs (default 3) of wall-clock time, from the page
-# cache. Prints a Markdown table. Usage: bash bench/cli_bench.sh [BUILD-DIR]
+# cache. Prints Markdown tables. Usage: bash bench/cli_bench.sh [BUILD-DIR]
+# BEFORE_FOOT=path/to/another/foot adds its compose to .png (an older build, say) to the
+# PNG table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 build=${1:-build/bench}
 size=${SIZE:-4096}
 count=${COUNT:-200}
@@ -65,6 +72,12 @@ best batch_f "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp
 best per_file_png per_file foot png
 best per_file_f per_file foot f
 best im_per_file_png per_file im png
+for level in 1 9 12; do
+  best "foot_png_$level" "$foot" compose big/face.bmp big/mask.bmp -o "out/big_$level.png" --png-level "$level"
+done
+if [ -n "${BEFORE_FOOT:-}" ]; then
+  best before_png "$BEFORE_FOOT" compose big/face.bmp big/mask.bmp -o out/big_before.png
+fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { echo $(($1 / 1000000)); }
@@ -78,3 +91,37 @@ row "batch of $count sprites → .png, one process ($(nproc) jobs)" batch_png "f
 row "batch of $count sprites → .png, one process, -j 1" batch_png_j1 "foot per sprite → .png" per_file_png
 row "batch of $count sprites → .f, one process" batch_f "foot per sprite → .f" per_file_f
 row "foot per sprite → .png" per_file_png "ImageMagick per sprite → .png" im_per_file_png
+
+echo
+echo "PNG against the floor (compose to .f) and ImageMagick, in the same run:"
+echo
+echo "| foot compose ${size}² → .png | ms | x the .f floor | bytes | x ImageMagick's |"
+echo "|---|---|---|---|---|"
+size_of() { stat -c %s "$1"; }
+png_row() {
+  echo "| $1 | $(ms "${best[$2]}") | $(ratio "${best[$2]}" "${best[foot_f]}") | $(size_of "$3") |" \
+    "$(ratio "$(size_of "$3")" "$(size_of out/big_im.png)") |"
+}
+png_row "default level" foot_png out/big.png
+for level in 1 9 12; do png_row "--png-level $level" "foot_png_$level" "out/big_$level.png"; done
+if [ -n "${BEFORE_FOOT:-}" ]; then png_row "$BEFORE_FOOT" before_png out/big_before.png; fi
+echo "| ImageMagick | $(ms "${best[im_png]}") | $(ratio "${best[im_png]}" "${best[foot_f]}") | $(size_of out/big_im.png) | 1.00 |"
+
+# Real pictures: the demo's foot and the README's pictures, as PNG by both tools.
+echo
+echo "| picture | foot .png bytes | ImageMagick .png bytes | ratio |"
+echo "|---|---|---|---|"
+"$foot" compose "$root/demo/face.bmp" "$root/demo/mask.bmp" -o out/demo.f > /dev/null
+pictures=(out/demo.f "$root"/docs/*.png)
+for picture in "${pictures[@]}"; do
+  name=$(basename "${picture%.*}")
+  "$foot" convert "$picture" "out/real_$name.f" > /dev/null
+  "$foot" convert "out/real_$name.f" "out/real_$name.png" > /dev/null
+  # ImageMagick reads the same pixels from foot's PNG and writes them at its default
+  # compression, as RGBA like foot (PNG32:; else it may drop an opaque alpha or use a
+  # palette, which foot never does).
+  "$magick" "out/real_$name.png" "PNG32:out/real_${name}_im.png"
+  echo "| $name ($("$foot" info "out/real_$name.png" | sed 's/.*PNG //; s/,.*//')) |" \
+    "$(size_of "out/real_$name.png") | $(size_of "out/real_${name}_im.png") |" \
+    "$(ratio "$(size_of "out/real_$name.png")" "$(size_of "out/real_${name}_im.png")") |"
+done

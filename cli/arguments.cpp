@@ -23,14 +23,15 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec ComposeSpecs[] = {
-    {'c', "channel", true},    {'o', "output", true},   {'f', "format", true}, {'j', "jobs", true},
-    {0, "mask-pattern", true}, {0, "background", true}, {0, "preview", true},  {0, "invert", false},
-    {0, "bleed", false},       {0, "max-pixels", true}, {'h', "help", false},
+    {'c', "channel", true},  {'o', "output", true},     {'f', "format", true},
+    {'j', "jobs", true},     {0, "mask-pattern", true}, {0, "background", true},
+    {0, "preview", true},    {0, "invert", false},      {0, "bleed", false},
+    {0, "max-pixels", true}, {0, "png-level", true},    {'h', "help", false},
 };
 constexpr OptionSpec InfoSpecs[] = {
     {0, "max-pixels", true}, {0, "json", false}, {'h', "help", false}};
 constexpr OptionSpec ConvertSpecs[] = {
-    {0, "bleed", false}, {0, "max-pixels", true}, {'h', "help", false}};
+    {0, "bleed", false}, {0, "max-pixels", true}, {0, "png-level", true}, {'h', "help", false}};
 
 // Options by long name in the order given (a later one wins), and the operands.
 struct Words {
@@ -134,6 +135,21 @@ uint64_t ParseMaxPixels(const Words& words, const std::string& topic) {
   return pixels;
 }
 
+// --png-level of every command that writes images.
+int ParsePngLevel(const Words& words, const std::string& topic) {
+  const std::optional<std::string> text = words.Value("png-level");
+  if (!text) return DefaultPngLevel;
+  int level = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), level);
+  if (error != std::errc() || end != text->data() + text->size() || level < MinPngLevel ||
+      level > MaxPngLevel) {
+    Usage("invalid PNG level '" + *text + "' (" + std::to_string(MinPngLevel) + " to " +
+              std::to_string(MaxPngLevel) + ")",
+          topic);
+  }
+  return level;
+}
+
 void RequireOutputName(const std::string& name, const std::string& what, const std::string& topic) {
   if (FormatOf(name) == ImageFormat::Unknown) {
     throw UsageError(what + " '" + name + "' does not end in .f, .bmp or .png", topic);
@@ -146,6 +162,7 @@ ComposeOptions ParseCompose(const Words& words) {
   if (auto channel = words.Value("channel")) options.channel = ParseChannel(*channel);
   if (auto jobs = words.Value("jobs")) options.jobs = ParseJobs(*jobs);
   options.max_pixels = ParseMaxPixels(words, topic);
+  options.png_level = ParsePngLevel(words, topic);
   options.mask_pattern = words.Value("mask-pattern").value_or("");
   if (words.Has("mask-pattern") && options.mask_pattern.empty())
     Usage("empty --mask-pattern", topic);
@@ -235,7 +252,7 @@ Command ParseArguments(const std::vector<std::string>& args) {
     if (words.operands.size() != 2) throw UsageError("convert takes IN and OUT", verb);
     command.kind = CommandKind::Convert;
     command.convert = ConvertOptions{words.operands[0], words.operands[1], words.Has("bleed"),
-                                     ParseMaxPixels(words, verb)};
+                                     ParseMaxPixels(words, verb), ParsePngLevel(words, verb)};
     RequireOutputName(command.convert.output, "output", verb);
     return command;
   }

@@ -24,6 +24,7 @@ struct ComposeOptions {
   bool bleed = false;
   unsigned jobs = 0;                       // 0: one per core
   uint64_t max_pixels = DefaultMaxPixels;  // PNG inputs of more pixels are refused
+  int png_level = DefaultPngLevel;         // how hard PNG outputs are compressed
   bool Batch() const { return !mask_pattern.empty(); }
 };
 
@@ -38,6 +39,7 @@ struct ConvertOptions {
   std::string output;
   bool bleed = false;
   uint64_t max_pixels = DefaultMaxPixels;
+  int png_level = DefaultPngLevel;
 };
 
 enum class CommandKind { Help, Version, Compose, Info, Convert };

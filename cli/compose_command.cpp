@@ -108,8 +108,8 @@ void ComposeOne(const ComposeJob& job, const ComposeOptions& options) {
     std::lock_guard lock(LibraryMutex());
     tool::DrawOnPreview(*image, preview.get());
   }
-  SaveImage(*image, job.output);
-  if (preview) SaveImage(*preview, job.preview);
+  SaveImage(*image, job.output, options.png_level);
+  if (preview) SaveImage(*preview, job.preview, options.png_level);
 }
 
 int RunCompose(const ComposeOptions& options, std::ostream& err, bool terminal) {

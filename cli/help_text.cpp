@@ -36,6 +36,8 @@ Make a foot: load FACE, take the alpha from a channel of MASK (same size), save 
       --preview=FILE      and save that picture to FILE (both or neither)
       --max-pixels=N      refuse a PNG input (face, mask or background) of more than
                           N pixels before decoding it (default 268435456, 2^28)
+      --png-level=N       how hard PNG outputs are compressed: 0 stores, 1 is the
+                          fastest, 12 the smallest (default 6)
   -h, --help              show this help
 
 Batch work (several faces, in parallel):
@@ -82,6 +84,8 @@ kept.
                        visible neighbours (alpha unchanged)
       --max-pixels=N   refuse a PNG input of more than N pixels before decoding it
                        (default 268435456, 2^28)
+      --png-level=N    how hard a PNG output is compressed: 0 stores, 1 is the
+                       fastest, 12 the smallest (default 6)
   -h, --help           show this help
 
 Example:

@@ -86,7 +86,7 @@ void MakePrivate(TFoot& image) {
   image.MakeUnique(false);
 }
 
-void SaveImage(const TFoot& image, const std::string& file_name) {
+void SaveImage(const TFoot& image, const std::string& file_name, int png_level) {
   const ImageFormat format = FormatOf(file_name);
   if (format == ImageFormat::Unknown) {
     throw CliError("Cannot write \"" + file_name + "\": not a .bmp, .f or .png file.");
@@ -95,7 +95,9 @@ void SaveImage(const TFoot& image, const std::string& file_name) {
   // the old one as it was. They need no lock: they read the image's own record and write
   // through a stream of their own; the log they may write to has a lock of its own.
   if (format == ImageFormat::Png) {
-    WritePng(file_name, image.Data->Bits, image.Data->Width, image.Data->Height);
+    PngWriteOptions png;
+    png.Level = png_level;
+    WritePng(file_name, image.Data->Bits, image.Data->Width, image.Data->Height, png);
   } else if (format == ImageFormat::Bmp) {
     TFoot::WriteBmp(file_name, image);
   } else {

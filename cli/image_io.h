@@ -52,7 +52,8 @@ FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels);
 void MakePrivate(TFoot& image);
 
 // Writes the image to file_name in the format of its extension, through a temporary file
-// beside it. Throws CliError or the library's Exception; the file is then as it was.
-void SaveImage(const TFoot& image, const std::string& file_name);
+// beside it; a PNG is compressed at png_level. Throws CliError or the library's Exception;
+// the file is then as it was.
+void SaveImage(const TFoot& image, const std::string& file_name, int png_level);
 
 }  // namespace foot::cli

@@ -1,18 +1,21 @@
 #include "png_codec.h"
 
+#include <libdeflate.h>
 #include <spng.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <exception>
+#include <cstring>
 #include <memory>
 #include <new>
-#include <stdexcept>
-#include <utility>
 #include <vector>
 
 #include "cli_error.h"
 #include "foot/image/foot_data.h"
 #include "foot/support/replace_file_stream.h"
+#include "png_row_filter.h"
+#include "rgba_order.h"
+#include "zlib_stream.h"
 
 namespace foot::cli {
 
@@ -39,17 +42,6 @@ using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 void Check(int rc, const std::string& file_name) {
   if (rc != 0) Refuse(file_name, spng_strerror(rc));
-}
-
-// Red and blue trade places in each of Count 4-byte pixels, from Source to Dest.
-void SwapRedBlue(uint8_t* dest, const uint8_t* source, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint8_t first = source[4 * i];
-    dest[4 * i] = source[4 * i + 2];
-    dest[4 * i + 1] = source[4 * i + 1];
-    dest[4 * i + 2] = first;
-    dest[4 * i + 3] = source[4 * i + 3];
-  }
 }
 
 // The longest side an image can have: W * 4 bytes must fit in a signed 32-bit integer.
@@ -135,6 +127,34 @@ void DecodeInto(const std::string& file_name, const PixelBlockFor& allocate, uin
   SwapRedBlue(bits, bits, static_cast<std::size_t>(size.PixelCount));
 }
 
+// The eight bytes every PNG file starts with.
+constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// Kept well below PNG's limit of 2^31 - 1 bytes of data in a chunk.
+constexpr std::size_t MaxChunkData = std::size_t{1} << 30;
+
+void PutBigEndian(uint8_t* at, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    at[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// One chunk: its length, type, data and the CRC-32 of type and data.
+void WriteChunk(TAReplaceFileStream& stream, const char (&type)[5], const uint8_t* data,
+                std::size_t size) {
+  uint8_t head[8];
+  PutBigEndian(head, static_cast<uint32_t>(size));
+  std::memcpy(head + 4, type, 4);
+  uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+  stream.WriteBuffer(head, sizeof head);
+  if (size != 0) {
+    crc = libdeflate_crc32(crc, data, size);
+    stream.WriteBuffer(data, static_cast<int32_t>(size));
+  }
+  uint8_t tail[4];
+  PutBigEndian(tail, crc);
+  stream.WriteBuffer(tail, sizeof tail);
+}
+
 }  // namespace
 
 PngHeader ReadPngHeader(const std::string& file_name, uint64_t max_pixels) {
@@ -149,56 +169,42 @@ void ReadPng(const std::string& file_name, const PixelBlockFor& allocate, uint64
   NamingMemoryFailure<void>(file_name, [&] { DecodeInto(file_name, allocate, max_pixels); });
 }
 
-void WritePng(const std::string& file_name, const uint8_t* bits, int32_t width, int32_t height) {
-  // A stream failure inside the encoder's callback is kept and raised once libspng is
-  // out of the way.
-  std::exception_ptr stream_failure;
-  auto fail = [&](const std::string& reason) {
-    if (stream_failure) std::rethrow_exception(stream_failure);
-    throw CliError("Cannot write png file \"" + file_name + "\": " + reason + ".");
-  };
-  if (width <= 0 || height <= 0) fail("a PNG cannot hold an empty image");
-  Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!ctx) throw std::bad_alloc();
+void WritePng(const std::string& file_name, const uint8_t* bits, int32_t width, int32_t height,
+              const PngWriteOptions& options) {
+  if (width <= 0 || height <= 0) {
+    throw CliError("Cannot write png file \"" + file_name +
+                   "\": a PNG cannot hold an empty image.");
+  }
+  if (width > static_cast<int32_t>(SideLimit)) {
+    throw CliError("Cannot write png file \"" + file_name + "\": image too large.");
+  }
   TAReplaceFileStream stream(file_name);
-  struct Sink {
-    TAReplaceFileStream& stream;
-    std::exception_ptr& failure;
-  } sink{stream, stream_failure};
-  auto write = [](spng_ctx*, void* user, void* data, std::size_t length) -> int {
-    auto& to = *static_cast<Sink*>(user);
-    try {
-      if (length > INT32_MAX) throw std::length_error("PNG piece too large");
-      to.stream.WriteBuffer(data, static_cast<int32_t>(length));
-      return 0;
-    } catch (...) {
-      to.failure = std::current_exception();
-      return SPNG_IO_ERROR;
+  stream.WriteBuffer(PngSignature, sizeof PngSignature);
+  uint8_t ihdr[13] = {};
+  PutBigEndian(ihdr, static_cast<uint32_t>(width));
+  PutBigEndian(ihdr + 4, static_cast<uint32_t>(height));
+  ihdr[8] = 8;                                // bits per sample
+  ihdr[9] = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;  // then deflate, adaptive filters, no interlace
+  WriteChunk(stream, "IHDR", ihdr, sizeof ihdr);
+  // Pieces of whole rows, filtered and compressed side by side; each goes out as IDAT
+  // chunks once it and those before it are done.
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * 4 + 1;
+  const auto rows_per_piece = static_cast<int32_t>(
+      std::clamp<std::size_t>(options.PieceBytes / row_bytes, 1, static_cast<std::size_t>(height)));
+  const std::size_t pieces = static_cast<std::size_t>((height - 1) / rows_per_piece + 1);
+  const RowFilterChoice filter =
+      options.Level == 0 ? RowFilterChoice::None : RowFilterChoice::Adaptive;
+  auto fill = [&](std::size_t index, std::vector<uint8_t>& bytes) {
+    const auto first = static_cast<int32_t>(index) * rows_per_piece;
+    FilterRows(bits, width, first, std::min(rows_per_piece, height - first), filter, bytes);
+  };
+  auto sink = [&](const uint8_t* data, std::size_t size) {
+    for (std::size_t at = 0; at < size; at += MaxChunkData) {
+      WriteChunk(stream, "IDAT", data + at, std::min(MaxChunkData, size - at));
     }
   };
-  spng_ihdr ihdr{};
-  ihdr.width = static_cast<uint32_t>(width);
-  ihdr.height = static_cast<uint32_t>(height);
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-  auto check = [&](int rc) {
-    if (rc != 0 && rc != SPNG_EOI) fail(spng_strerror(rc));
-    return rc;
-  };
-  check(spng_set_png_stream(ctx.get(), write, &sink));
-  check(spng_set_ihdr(ctx.get(), &ihdr));
-  // Row by row, so that only one row is ever held in RGBA order.
-  check(spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
-                          SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
-  const auto line = static_cast<std::size_t>(width) * 4;
-  std::vector<uint8_t> row(line);
-  for (int32_t y = 0; y < height; ++y) {
-    SwapRedBlue(row.data(), bits + static_cast<std::size_t>(y) * line,
-                static_cast<std::size_t>(width));
-    const int rc = check(spng_encode_row(ctx.get(), row.data(), line));
-    if (rc == SPNG_EOI && y != height - 1) fail("the encoder stopped early");
-  }
-  ctx.reset();
+  WriteZlibStream(pieces, fill, ZlibStreamOptions{options.Level, options.Threads}, sink);
+  WriteChunk(stream, "IEND", nullptr, 0);
   stream.Commit();
 }
 

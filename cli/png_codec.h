@@ -1,11 +1,14 @@
-// PNG files through libspng: read as 8-bit blue-green-red-alpha with straight alpha, the
+// PNG files: read through libspng as 8-bit blue-green-red-alpha with straight alpha, the
 // layout of the library's images (other colour types and depths are converted), and
-// written as 8-bit RGBA.
+// written as 8-bit RGBA, compressed on every core.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "zlib_stream.h"
 
 namespace foot::cli {
 
@@ -38,11 +41,27 @@ using PixelBlockFor = std::function<uint8_t*(int32_t width, int32_t height)>;
 void ReadPng(const std::string& file_name, const PixelBlockFor& allocate,
              uint64_t max_pixels = DefaultMaxPixels);
 
+// How hard WritePng compresses: the deflate level (MinPngLevel stores, MaxPngLevel gives
+// the smallest files). The default is about as fast as writing the pixels uncompressed
+// on two cores, with files about the size of ImageMagick's.
+constexpr int MinPngLevel = MinDeflateLevel;
+constexpr int MaxPngLevel = MaxDeflateLevel;
+constexpr int DefaultPngLevel = 6;
+
+struct PngWriteOptions {
+  int Level = DefaultPngLevel;
+  // Rows are filtered and compressed in pieces of about this many bytes (at least a row),
+  // side by side on Threads threads (0: one per core).
+  std::size_t PieceBytes = std::size_t{4} << 20;
+  unsigned Threads = 0;
+};
+
 // Writes Width x Height blue-green-red-alpha pixels (Width * 4 bytes per row) as an 8-bit
 // RGBA PNG file through the library's replacing stream: the old file stays as it was until
-// the new one is complete and on disk. Throws CliError for what the encoder refuses (a PNG
-// cannot hold a 0 x 0 image) and the library's Exception for stream failures.
-void WritePng(const std::string& file_name, const uint8_t* bits, int32_t width, int32_t height);
+// the new one is complete and on disk. Throws CliError for what a PNG cannot hold (a 0 x 0
+// image) and the library's Exception for stream failures.
+void WritePng(const std::string& file_name, const uint8_t* bits, int32_t width, int32_t height,
+              const PngWriteOptions& options = {});
 
 // "greyscale", "RGB", "indexed", "greyscale with alpha", "RGBA".
 std::string PngColourTypeName(uint8_t colour_type);

@@ -61,6 +61,30 @@ TEST(Arguments, MaxPixelsOfEachCommandThatReadsImages) {
             UINT64_MAX);
 }
 
+TEST(Arguments, PngLevelOfEachCommandThatWritesImages) {
+  EXPECT_EQ(ParseArguments({"compose", "f.png", "m.png"}).compose.png_level, DefaultPngLevel);
+  EXPECT_EQ(ParseArguments({"convert", "a.f", "b.png"}).convert.png_level, DefaultPngLevel);
+  EXPECT_EQ(ParseArguments({"compose", "f.bmp", "m.bmp", "-o", "x.png", "--png-level", "0"})
+                .compose.png_level,
+            0);
+  EXPECT_EQ(
+      ParseArguments({"compose", "a.bmp", "--mask-pattern", "m", "-f", "png", "--png-level=12"})
+          .compose.png_level,
+      12);
+  EXPECT_EQ(ParseArguments({"convert", "a.f", "b.png", "--png-level=9"}).convert.png_level, 9);
+  EXPECT_EQ(MinPngLevel, 0);
+  EXPECT_EQ(MaxPngLevel, 12);
+  // The help of both commands gives the range and the default.
+  for (const std::string topic : {"compose", "convert"}) {
+    const std::string help = HelpText(topic);
+    EXPECT_NE(help.find("--png-level=N"), std::string::npos) << topic;
+    EXPECT_NE(help.find("0 stores"), std::string::npos) << topic;
+    EXPECT_NE(help.find("12 the smallest (default " + std::to_string(DefaultPngLevel) + ")"),
+              std::string::npos)
+        << topic;
+  }
+}
+
 TEST(Arguments, PatternPlaceholders) {
   const struct {
     const char* pattern;
@@ -135,6 +159,20 @@ TEST(Arguments, UsageErrorsNameTheirCommand) {
        "invalid pixel limit '18446744073709551616' (a whole number, 1 or more)",
        "convert"},
       {{"info", "x.png", "--max-pixels"}, "option '--max-pixels' needs a value", "info"},
+      {{"compose", "a.bmp", "b.bmp", "--png-level", "13"},
+       "invalid PNG level '13' (0 to 12)",
+       "compose"},
+      {{"convert", "a.f", "b.png", "--png-level=-1"},
+       "invalid PNG level '-1' (0 to 12)",
+       "convert"},
+      {{"convert", "a.f", "b.png", "--png-level", "fast"},
+       "invalid PNG level 'fast' (0 to 12)",
+       "convert"},
+      {{"convert", "a.f", "b.png", "--png-level="}, "invalid PNG level '' (0 to 12)", "convert"},
+      {{"convert", "a.f", "b.png", "--png-level", "5x"},
+       "invalid PNG level '5x' (0 to 12)",
+       "convert"},
+      {{"info", "x.png", "--png-level", "5"}, "unknown option '--png-level'", "info"},
   };
   for (const auto& c : cases) {
     try {

@@ -157,6 +157,35 @@ TEST_F(FootProgram, FormatsOfTheOutputCarryTheSamePixels) {
   }
 }
 
+TEST_F(FootProgram, EveryPngLevelKeepsThePixels) {
+  // Compose and convert at the smallest and largest level: the same pixels back, and the
+  // stored file (level 0) larger than the compressed ones.
+  const WindowResult window =
+      WindowOutput(DemoFile("face.bmp"), DemoFile("mask.bmp"), asGreen, DemoFile("Skin/bk.bmp"));
+  const std::string face = DemoFile("face.bmp");
+  const std::string mask = DemoFile("mask.bmp");
+  ASSERT_EQ(RunFoot({"compose", face, mask, "-c", "green", "-o", "a.f"}, Dir()).status, 0);
+  for (const std::string level : {"0", "1", "12"}) {
+    SCOPED_TRACE(level);
+    const RunResult composed = RunFoot(
+        {"compose", face, mask, "-c", "green", "-o", "c" + level + ".png", "--png-level", level},
+        Dir());
+    ASSERT_EQ(composed.status, 0) << composed.err;
+    const RunResult converted =
+        RunFoot({"convert", "a.f", "v" + level + ".png", "--png-level=" + level}, Dir());
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    for (const std::string& png : {"c" + level + ".png", "v" + level + ".png"}) {
+      ASSERT_EQ(RunFoot({"convert", png, "back.f"}, Dir()).status, 0);
+      EXPECT_EQ(ReadFile(File("back.f")), window.foot_file);
+    }
+  }
+  EXPECT_GT(fs::file_size(File("v0.png")), 220u * 200 * 4);
+  EXPECT_LT(fs::file_size(File("v12.png")), fs::file_size(File("v1.png")));
+  const RunResult bad = RunFoot({"convert", "a.f", "x.png", "--png-level", "13"}, Dir());
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "foot: invalid PNG level '13' (0 to 12)\nTry 'foot convert --help'.\n");
+}
+
 // A refused or missing input: exit 1, the library's message, the existing output and the
 // folder as they were.
 TEST_F(FootProgram, RefusedInputLeavesTheOutputAsItWas) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <spng.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +70,138 @@ TEST(PngCodec, RoundTripKeepsEveryByteOfEveryPixel) {
     EXPECT_EQ(header.BitDepth, 8);
     EXPECT_EQ(header.ColourType, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
   }
+}
+
+// Smooth areas (where Sub, Up or Paeth predict well) beside noise (where none does).
+std::vector<uint8_t> MixedPixels(int32_t width, int32_t height, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+      const int area = (x / 8 + y / 8) % 4;
+      for (int c = 0; c < 4; ++c) {
+        const int values[] = {x * 3 + c, y * 5 + c, x * 3 + y * 5 + c * 40,
+                              static_cast<int>(random())};
+        p[c] = static_cast<uint8_t>(values[area]);
+      }
+    }
+  }
+  return pixels;
+}
+
+TEST(PngCodec, EveryLevelAndPieceLayoutKeepsEveryByte) {
+  TempDir dir;
+  const struct {
+    int32_t width, height;
+  } sizes[] = {{1, 1}, {7, 1}, {1, 7}, {33, 17}, {5, 300}, {301, 20}};
+  // One row per piece, a few rows per piece, and the whole image in one piece.
+  const std::size_t piece_bytes[] = {1, 700, PngWriteOptions{}.PieceBytes};
+  for (const auto& size : sizes) {
+    const std::vector<uint8_t> pixels =
+        MixedPixels(size.width, size.height, static_cast<uint32_t>(size.width + size.height));
+    for (int level = MinPngLevel; level <= MaxPngLevel; ++level) {
+      for (const std::size_t piece : piece_bytes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", level " +
+                     std::to_string(level) + ", pieces of " + std::to_string(piece) + " bytes");
+        PngWriteOptions options;
+        options.Level = level;
+        options.PieceBytes = piece;
+        options.Threads = 3;
+        WritePng(dir.File("x.png"), pixels.data(), size.width, size.height, options);
+        int32_t width = 0;
+        int32_t height = 0;
+        const std::vector<uint8_t> back = ReadBack(dir.File("x.png"), width, height);
+        EXPECT_EQ(width, size.width);
+        EXPECT_EQ(height, size.height);
+        ASSERT_TRUE(back == pixels);
+      }
+    }
+  }
+}
+
+// The chunks of a PNG file written by WritePng, in order: each one's type and data.
+std::vector<std::pair<std::string, std::string>> Chunks(const std::string& file) {
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  EXPECT_NE(in, nullptr);
+  std::string bytes;
+  char buffer[4096];
+  for (std::size_t n; in != nullptr && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+    bytes.append(buffer, n);
+  if (in != nullptr) std::fclose(in);
+  std::vector<std::pair<std::string, std::string>> chunks;
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+    const std::size_t length = std::size_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    chunks.emplace_back(bytes.substr(at + 4, 4), bytes.substr(at + 8, length));
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+// The filter type of each row, from the image data decoded by zlib.
+std::vector<int> FilterTypes(const std::string& file, int32_t width, int32_t height) {
+  std::string stream;
+  for (const auto& [type, data] : Chunks(file)) {
+    if (type == "IDAT") stream += data;
+  }
+  const std::size_t row = static_cast<std::size_t>(width) * 4 + 1;
+  std::vector<uint8_t> raw(row * height);
+  uLongf size = static_cast<uLongf>(raw.size());
+  EXPECT_EQ(uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(stream.data()),
+                       static_cast<uLong>(stream.size())),
+            Z_OK);
+  EXPECT_EQ(size, raw.size());
+  std::vector<int> types;
+  for (int32_t y = 0; y < height; ++y)
+    types.push_back(raw[y * row]);
+  return types;
+}
+
+TEST(PngCodec, ChunksInOrderAndFiltersByRow) {
+  TempDir dir;
+  // Rows equal to the one above (Up predicts them), rows that step across evenly but jump
+  // from the row above (Sub), a plane that slopes both ways (Paeth, which also predicts
+  // the first pixel from above).
+  const int32_t width = 64;
+  const int32_t height = 48;
+  std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        const int kinds[] = {(x * 37) % 251 + c * 50, x * 5 + c * 50 + (y % 2) * 128,
+                             x + (y - 32) * 2 + c * 40};
+        pixels[(static_cast<std::size_t>(y) * width + x) * 4 + c] =
+            static_cast<uint8_t>(kinds[y / 16]);
+      }
+    }
+  }
+  PngWriteOptions options;
+  options.PieceBytes = 1000;  // four rows a piece
+  options.Threads = 2;
+  WritePng(dir.File("x.png"), pixels.data(), width, height, options);
+  const auto chunks = Chunks(dir.File("x.png"));
+  ASSERT_GE(chunks.size(), 3u);
+  EXPECT_EQ(chunks.front().first, "IHDR");
+  EXPECT_EQ(chunks.front().second, std::string("\0\0\0\x40\0\0\0\x30\x08\x06\0\0\0", 13));
+  EXPECT_EQ(chunks.back().first, "IEND");
+  EXPECT_EQ(chunks.back().second, "");
+  for (std::size_t i = 1; i + 1 < chunks.size(); ++i)
+    EXPECT_EQ(chunks[i].first, "IDAT");
+  const std::vector<int> types = FilterTypes(dir.File("x.png"), width, height);
+  ASSERT_EQ(types.size(), 48u);
+  // The first row of each kind has no good neighbour above; the others do.
+  for (int32_t y = 1; y < 16; ++y)
+    EXPECT_EQ(types[y], 2) << y;  // Up
+  for (int32_t y = 17; y < 32; ++y)
+    EXPECT_EQ(types[y], 1) << y;  // Sub
+  for (int32_t y = 33; y < 48; ++y)
+    EXPECT_EQ(types[y], 4) << y;  // Paeth
+  options.Level = 0;
+  WritePng(dir.File("stored.png"), pixels.data(), width, height, options);
+  for (const int type : FilterTypes(dir.File("stored.png"), width, height))
+    EXPECT_EQ(type, 0);
 }
 
 // Writes a 2 x 1 PNG of another colour type with libspng directly.
