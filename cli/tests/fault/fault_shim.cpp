@@ -2,12 +2,9 @@
 // failures happen on demand. Each is chosen by an environment variable:
 //
 //   FOOT_FAULT_FSYNC=file|folder   fsync of a regular file, or of a folder, fails with EIO
-//   FOOT_FAULT_FSYNC=size:N        fsync of a regular file of exactly N bytes fails with EIO,
-//                                  and so does syncfs (the file system reports the error of
-//                                  any of its files)
-//   FOOT_FAULT_FSYNC=noop          fsync, fdatasync and syncfs succeed without flushing
-//                                  anything (the benchmark's reference)
-//   FOOT_FAULT_SYNCFS=fail         syncfs fails with EIO; fsync works
+//   FOOT_FAULT_FSYNC=size:N        fsync of a regular file of exactly N bytes fails with EIO
+//   FOOT_FAULT_FSYNC=noop          fsync and fdatasync succeed without flushing anything
+//                                  (the benchmark's reference)
 //   FOOT_FAULT_NO_TMPFILE=1        the file system has no unnamed files (O_TMPFILE fails)
 //   FOOT_FAULT_STOP=SIGNAL@POINT   the process gets SIGNAL (INT, TERM or HUP) at POINT:
 //                                  write:N  right after the write that takes the bytes
@@ -135,15 +132,6 @@ int fdatasync(int fd) {
   }
   if (FlushesNothing()) return 0;
   return Next<int (*)(int)>("fdatasync")(fd);
-}
-
-int syncfs(int fd) {
-  if (Is("FOOT_FAULT_SYNCFS", "fail") || FailingSize() >= 0) {
-    errno = EIO;
-    return -1;
-  }
-  if (FlushesNothing()) return 0;
-  return Next<int (*)(int)>("syncfs")(fd);
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
