@@ -18,11 +18,11 @@ namespace foot::platform {
 
 class ReplacementFile {
  public:
-  // The step of Commit that failed.
+  // The step of a commit that failed.
   enum class Step { None, Flush, Rename, FlushFolder };
 
   ReplacementFile() = default;
-  // Discards the temporary unless Commit ran.
+  // Discards the temporary unless it was put in place.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
