@@ -3,7 +3,6 @@
 // the others are done.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "foot/support/commit_group.h"
@@ -15,14 +14,6 @@ namespace foot {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class CommitGroupTest : public test::ImageFileTest {
  protected:
@@ -68,8 +59,8 @@ TEST_F(CommitGroupTest, FilesWaitForTheGroupAndAFailureKeepsItsTag) {
   EXPECT_EQ(test::ReadFile(files[0]), Bytes("new 0"));
   EXPECT_EQ(test::ReadFile(files[1]), Bytes("new 1"));
   EXPECT_EQ(test::ReadFile(files[3]), Bytes("new 3"));
-  EXPECT_EQ(NamesIn(dir_.Path() / "one"), (std::vector<std::string>{"a.f", "d.f"}));
-  EXPECT_EQ(NamesIn(dir_.Path() / "two"), std::vector<std::string>{"b.f"});
+  EXPECT_EQ(test::NamesIn(dir_.Path() / "one"), (std::vector<std::string>{"a.f", "d.f"}));
+  EXPECT_EQ(test::NamesIn(dir_.Path() / "two"), std::vector<std::string>{"b.f"});
 }
 
 TEST_F(CommitGroupTest, AGroupDestroyedUncommittedLeavesEveryFileAsItWas) {
@@ -80,7 +71,7 @@ TEST_F(CommitGroupTest, AGroupDestroyedUncommittedLeavesEveryFileAsItWas) {
     WriteDeferred(group, 0, file, "new");
   }
   EXPECT_EQ(test::ReadFile(file), Bytes("old"));
-  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"kept.f"});
+  EXPECT_EQ(test::NamesIn(dir_.Path()), std::vector<std::string>{"kept.f"});
 }
 
 TEST_F(CommitGroupTest, OutsideADeferralTheStreamCommitsAtOnce) {
