@@ -3,7 +3,9 @@
 #  - foot compose on a SIZE x SIZE face and mask (default 4096), to .f, .bmp and .png,
 #    against ImageMagick's CopyOpacity composite to .png and .bmp;
 #  - a batch of COUNT small sprites (default 200, 64 x 64) in one foot process, against
-#    one foot process per sprite (and one ImageMagick process per sprite);
+#    one foot process per sprite (and one ImageMagick process per sprite), and against the
+#    same batch with every flush to disk made a no-op (the fault library of
+#    cli/tests/fault loaded with FOOT_FAULT_FSYNC=noop): the cost of the flushes;
 #  - PNG: foot compose to .png at the default level and at --png-level 1, 9 and 12 against
 #    the same compose to .f (the floor: the pixels written uncompressed), and the PNG
 #    files' sizes against ImageMagick's default PNG of the same image: the big compose,
@@ -23,6 +25,8 @@ foot=$PWD/$build/cli/foot
 magick=/usr/bin/convert-im6.q16  # the real program; /usr/local/bin/convert may be a wrapper
 [ -x "$foot" ] || { echo "no $foot: build first (see README)"; exit 1; }
 [ -x "$magick" ] || { echo "no $magick: apt-get install imagemagick"; exit 1; }
+shim=$PWD/$build/cli/tests/fault/libfoot_fault_shim.so
+[ -f "$shim" ] || { echo "no $shim: build with -DFOOT_BUILD_BENCH=ON"; exit 1; }
 
 work=$PWD/build/cli-bench
 mkdir -p "$work"
@@ -69,6 +73,8 @@ best im_bmp "$magick" big/face.bmp big/mask.bmp -alpha off -compose CopyOpacity 
 best batch_png "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp' -o out -f png
 best batch_png_j1 "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp' -o out -f png -j 1
 best batch_f "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp' -o out
+best batch_png_noflush env LD_PRELOAD="$shim" FOOT_FAULT_FSYNC=noop \
+  "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp' -o out -f png
 best per_file_png per_file foot png
 best per_file_f per_file foot f
 best im_per_file_png per_file im png
@@ -90,6 +96,7 @@ row "foot compose ${size}² → .f" foot_f "ImageMagick → .bmp" im_bmp
 row "batch of $count sprites → .png, one process ($(nproc) jobs)" batch_png "foot per sprite → .png" per_file_png
 row "batch of $count sprites → .png, one process, -j 1" batch_png_j1 "foot per sprite → .png" per_file_png
 row "batch of $count sprites → .f, one process" batch_f "foot per sprite → .f" per_file_f
+row "batch of $count sprites → .png, one process ($(nproc) jobs)" batch_png "the same, flushes made no-ops" batch_png_noflush
 row "foot per sprite → .png" per_file_png "ImageMagick per sprite → .png" im_per_file_png
 
 echo

@@ -1,13 +1,14 @@
 #include "batch_runner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "cli_error.h"
+#include "foot/platform/parallel_runs.h"
+#include "foot/platform/replacement_group.h"
+#include "foot/support/commit_group.h"
 
 namespace foot::cli {
 
@@ -19,48 +20,54 @@ std::size_t RunBatch(const std::vector<std::string>& names,
                      const std::function<void(std::size_t)>& work, const BatchSettings& settings,
                      std::ostream& err) {
   const std::size_t count = names.size();
-  std::atomic<std::size_t> next{0};
-  std::mutex report_mutex;  // guards Err, Done and Failed
+  const std::size_t threads =
+      std::clamp<std::size_t>(settings.jobs, 1, std::max<std::size_t>(count, 1));
+  // Besides the group, each thread may hold a stream being written and a finished file of
+  // a job not yet counted against the limit.
+  const std::size_t group_limit = platform::ReplacementGroupLimit(2 * threads);
+  TACommitGroup group;
+  std::mutex report_mutex;  // guards Err, Done, Failed and JobFailed
   std::size_t done = 0;
   std::size_t failed = 0;
+  std::vector<bool> job_failed(count, false);
   // The progress line is cleared before anything else is written.
   auto clear_progress = [&] {
     if (settings.progress) err << "\r\033[K";
   };
-  auto worker = [&] {
-    for (std::size_t i = next++; i < count; i = next++) {
-      std::exception_ptr failure;
-      try {
-        work(i);
-      } catch (...) {
-        failure = std::current_exception();
-      }
+  auto report_failure = [&](std::size_t i, const std::exception_ptr& failure) {
+    if (!job_failed[i]) {
+      job_failed[i] = true;
+      ++failed;
+    }
+    clear_progress();
+    err << "foot: " << names[i] << ": " << DescribeFailure(failure) << "\n";
+  };
+  auto commit = [&] {
+    const std::vector<TACommitGroup::Failure> failures = group.Commit();
+    std::lock_guard lock(report_mutex);
+    for (const TACommitGroup::Failure& failure : failures)
+      report_failure(failure.tag, failure.error);
+  };
+  platform::RunInParallel(count, threads, [&](std::size_t i) {
+    std::exception_ptr failure;
+    try {
+      const TACommitGroup::Deferral deferral(group, i);
+      work(i);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
       std::lock_guard lock(report_mutex);
       ++done;
-      if (failure) {
-        ++failed;
-        clear_progress();
-        err << "foot: " << names[i] << ": " << DescribeFailure(failure) << "\n";
-      }
+      if (failure) report_failure(i, failure);
       if (settings.progress) {
         clear_progress();
         err << "[" << done << "/" << count << "] " << names[i] << std::flush;
       }
     }
-  };
-  const std::size_t threads =
-      std::clamp<std::size_t>(settings.jobs, 1, std::max<std::size_t>(count, 1));
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // the threads already made do the work
-    }
-  }
-  worker();
-  for (std::thread& thread : pool)
-    thread.join();
+    if (group.Pending() >= group_limit) commit();
+  });
+  commit();
   if (settings.progress) {
     clear_progress();
     err << std::flush;

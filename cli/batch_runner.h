@@ -16,7 +16,10 @@ struct BatchSettings {
 };
 
 // Runs Work(i) for every item on up to Jobs threads. A job that throws is reported on
-// Err as "foot: NAME: MESSAGE" and the others go on. Returns the number that failed.
+// Err as "foot: NAME: MESSAGE" and the others go on. The files the jobs write
+// (TAReplaceFileStream) are committed together, in groups of at most
+// platform::ReplacementGroupLimit files: a file whose commit fails is reported the same
+// way under its job's name, and fails that job. Returns the number of jobs that failed.
 std::size_t RunBatch(const std::vector<std::string>& names,
                      const std::function<void(std::size_t)>& work, const BatchSettings& settings,
                      std::ostream& err);

@@ -9,10 +9,13 @@
 #include "foot/platform/log_file.h"
 #include "foot/platform/memory.h"
 #include "foot/platform/memory_block.h"
+#include "foot/platform/parallel_runs.h"
 #include "foot/platform/replacement_file.h"
+#include "foot/platform/replacement_group.h"
 #include "foot/platform/report_window.h"
 #include "foot/platform/thread_id.h"
 
+#include "foot/support/commit_group.h"
 #include "foot/support/exception.h"
 #include "foot/support/failure_report.h"
 #include "foot/support/file_stream.h"

@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  return names;
-}
-
 mode_t ModeOf(const std::string& file) {
   struct stat st {};
   EXPECT_EQ(::stat(file.c_str(), &st), 0);
@@ -63,7 +56,7 @@ TEST_F(ReplaceFileTest, SavingReplacesTheFileAndKeepsItsPermissions) {
   ::umask(old_mask);
   ASSERT_TRUE(saved);
   EXPECT_EQ(ModeOf(dir_.File("new.f")), 0640u);  // 0666 less the umask
-  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"new.f"});
+  EXPECT_EQ(test::NamesIn(dir_.Path()), std::vector<std::string>{"new.f"});
 }
 
 TEST_F(ReplaceFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
@@ -83,7 +76,7 @@ TEST_F(ReplaceFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
       EXPECT_THROW(image->SaveToFile(file), Exception);
     }
     EXPECT_EQ(test::ReadFile(file), old);
-    EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{name});
+    EXPECT_EQ(test::NamesIn(dir_.Path()), std::vector<std::string>{name});
     EXPECT_EQ(test::TakeLog(),
               StreamEntry("Cannot writebuffer to stream for file \"" + file + "\".",
                           "TAFileStream.WriteBuffer", "File too large", "TAReplaceFileStream"));
@@ -107,7 +100,7 @@ TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsRefusedBeforeWriting) {
     EXPECT_EQ(test::TakeLog(), StreamEntry("Cannot create stream for file \"" + c.file + "\".",
                                            "TAFileStream.Create", c.reason, "TAReplaceFileStream"));
   }
-  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"folder.f"});
+  EXPECT_EQ(test::NamesIn(dir_.Path()), std::vector<std::string>{"folder.f"});
   EXPECT_TRUE(fs::is_empty(dir_.File("folder.f")));
 }
 
@@ -120,7 +113,7 @@ TEST_F(ReplaceFileTest, WithoutCommitNothingChanges) {
     EXPECT_EQ(test::ReadFile(file), (std::vector<uint8_t>{1, 2, 3}));  // not yet
   }
   EXPECT_EQ(test::ReadFile(file), (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"keep.bin"});
+  EXPECT_EQ(test::NamesIn(dir_.Path()), std::vector<std::string>{"keep.bin"});
   {
     TAReplaceFileStream stream(file);
     stream.WriteBuffer("new", 3);

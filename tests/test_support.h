@@ -53,6 +53,9 @@ const std::string& LogPath();
 // Everything written to the log since the last call (or since the start).
 std::string TakeLog();
 
+// The names of the entries of Folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
+
 // A fresh empty folder, removed with its contents when the object goes.
 class TempDir {
  public:

@@ -87,6 +87,11 @@ FootProcess::FootProcess(const std::vector<std::string>& args, const std::string
                          static_cast<rlim_t>(options.address_space_limit)};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
+    if (options.open_files_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.open_files_limit),
+                         static_cast<rlim_t>(options.open_files_limit)};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+    }
     // An ignored signal would stay ignored across exec; the program must meet defaults.
     for (int signal_number = 1; signal_number < NSIG; ++signal_number)
       ::signal(signal_number, SIG_DFL);

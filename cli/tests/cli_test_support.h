@@ -21,6 +21,7 @@ struct RunOptions {
   std::vector<std::string> unset;      // names taken out of it
   long long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1 for none
   long long address_space_limit = -1;  // RLIMIT_AS in bytes; -1 for none
+  long long open_files_limit = -1;     // RLIMIT_NOFILE; -1 for none
   int timeout_seconds = 120;           // then the program is killed and the run timed out
 };
 

@@ -188,6 +188,182 @@ TEST_F(Faults, AStopBySignalLeavesTheOldOutputAndNoTemporary) {
   }
 }
 
+// A batch of sprites: faces/NAME.bmp with faces/NAME_mask.bmp, outputs in out/.
+class BatchFaults : public ::testing::Test {
+ protected:
+  // Count sprites of Side x Side (the one at BigIndex, if any, of 2 x Side): their names.
+  std::vector<std::string> MakeSprites(int count, int32_t side, int big_index = -1) {
+    fs::create_directories(work_.Path() / "faces");
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "s" + std::to_string(100 + i);
+      const int32_t size = i == big_index ? 2 * side : side;
+      WriteFile(work_.File("faces/" + name + ".bmp"),
+                NoiseBmp(size, size, static_cast<uint32_t>(2 * i + 10)));
+      WriteFile(work_.File("faces/" + name + "_mask.bmp"),
+                NoiseBmp(size, size, static_cast<uint32_t>(2 * i + 11)));
+      names.push_back(name);
+    }
+    return names;
+  }
+  std::vector<std::string> BatchArgs(const std::vector<std::string>& names, const std::string& out,
+                                     const char* jobs = "2") {
+    std::vector<std::string> args = {"compose"};
+    for (const std::string& name : names)
+      args.push_back("faces/" + name + ".bmp");
+    for (const char* word : {"--mask-pattern", "{stem}_mask.bmp", "-j", jobs, "-o"})
+      args.push_back(word);
+    args.push_back(out);
+    return args;
+  }
+  // out/NAME.f holds 1000 bytes of 0x5A for every name: the old bytes.
+  std::vector<uint8_t> PlaceOldOutputs(const std::vector<std::string>& names) {
+    fs::remove_all(work_.Path() / "out");
+    fs::create_directories(work_.Path() / "out");
+    const std::vector<uint8_t> old(1000, 0x5A);
+    for (const std::string& name : names)
+      WriteFile(work_.File("out/" + name + ".f"), old);
+    return old;
+  }
+  // The outputs of the batch run without faults, into ref/.
+  void MakeReference(const std::vector<std::string>& names) {
+    ASSERT_EQ(RunFoot(BatchArgs(names, "ref"), work_.Path()).status, 0);
+  }
+  std::vector<std::string> OutputNames(const std::vector<std::string>& names,
+                                       const std::string& ext) {
+    std::vector<std::string> files;
+    for (const std::string& name : names)
+      files.push_back(name + ext);
+    return files;
+  }
+
+  TempDir work_;
+};
+
+TEST_F(BatchFaults, AnOutputWhoseFlushFailsKeepsItsOldFileAndTheOthersAreDone) {
+  // Sprites of 8 x 8 give .f files of 24 + 256 bytes; the one of 16 x 16, 24 + 1024 bytes,
+  // is the one whose flush fails.
+  const std::vector<std::string> names = MakeSprites(6, 8, 3);
+  MakeReference(names);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporaries" : "named temporaries");
+    const auto old = PlaceOldOutputs(names);
+    std::vector<std::string> env = {"FOOT_FAULT_FSYNC=size:1048"};
+    if (!unnamed) env.push_back("FOOT_FAULT_NO_TMPFILE=1");
+    const RunResult run = RunFoot(BatchArgs(names, "out"), work_.Path(), WithShim(env));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "foot: faces/s103.bmp: Cannot flush stream for file \"out/s103.f\". "
+              "Input/output error.\nfoot: 1 of 6 files failed\n");
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ReadFile(work_.File("out/" + name + ".f")),
+                name == "s103" ? old : ReadFile(work_.File("ref/" + name + ".f")));
+    }
+    EXPECT_EQ(FilesIn(work_.File("out")), OutputNames(names, ".f")) << "a temporary was left";
+  }
+}
+
+TEST_F(BatchFaults, AStopDuringTheCommitLeavesEveryOutputOldOrNewAndNoTemporary) {
+  const std::vector<std::string> names = MakeSprites(8, 16);
+  MakeReference(names);
+  const struct {
+    const char* stop;
+    int signal_number;
+    bool unnamed_only;   // the point is reached only where temporaries are unnamed
+    bool before_rename;  // the stop comes before any output is renamed
+  } stops[] = {
+      {"INT@fsync:3", SIGINT, false, true},
+      {"TERM@link:4", SIGTERM, true, false},
+      {"HUP@rename:5", SIGHUP, false, false},
+  };
+  for (const bool unnamed : {true, false}) {
+    for (const auto& stop : stops) {
+      if (stop.unnamed_only && !unnamed) continue;
+      SCOPED_TRACE(std::string(stop.stop) +
+                   (unnamed ? ", unnamed temporaries" : ", named temporaries"));
+      const auto old = PlaceOldOutputs(names);
+      std::vector<std::string> env = {std::string("FOOT_FAULT_STOP=") + stop.stop};
+      if (!unnamed) env.push_back("FOOT_FAULT_NO_TMPFILE=1");
+      const RunResult run = RunFoot(BatchArgs(names, "out"), work_.Path(), WithShim(env));
+      EXPECT_EQ(run.signal, stop.signal_number) << "status " << run.status << ": " << run.err;
+      std::size_t renamed = 0;
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> now = ReadFile(work_.File("out/" + name + ".f"));
+        if (now == old) continue;
+        ++renamed;
+        EXPECT_EQ(now, ReadFile(work_.File("ref/" + name + ".f"))) << "neither old nor new";
+      }
+      if (stop.before_rename) {
+        EXPECT_EQ(renamed, 0u);
+      }
+      EXPECT_EQ(FilesIn(work_.File("out")), OutputNames(names, ".f")) << "a temporary was left";
+    }
+  }
+}
+
+TEST_F(BatchFaults, ABatchLargerThanTheGroupStaysWithinTheDescriptorLimit) {
+  // 150 outputs where the process may open 128 files: they cannot all wait at once.
+  const std::vector<std::string> names = MakeSprites(150, 4);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporaries" : "named temporaries");
+    PlaceOldOutputs(names);
+    RunOptions options = WithShim(unnamed ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"FOOT_FAULT_NO_TMPFILE=1"});
+    options.open_files_limit = 128;
+    const RunResult run = RunFoot(BatchArgs(names, "out"), work_.Path(), options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(fs::file_size(work_.File("out/" + name + ".f")), 24u + 4 * 4 * 4);
+    }
+    EXPECT_EQ(FilesIn(work_.File("out")), OutputNames(names, ".f")) << "a temporary was left";
+  }
+}
+
+TEST_F(BatchFaults, ABatchIntoTwoFoldersFlushesAndReportsBoth) {
+  const std::vector<std::string> names = MakeSprites(3, 8);
+  WriteFile(work_.File("bg.bmp"), NoiseBmp(64, 64, 7));
+  // One job: the failures come in the order of the faces.
+  std::vector<std::string> args = BatchArgs(names, "out", "1");
+  for (const char* word : {"--background", "bg.bmp", "--preview", "previews/{stem}.bmp"})
+    args.push_back(word);
+  PlaceOldOutputs(names);
+  fs::create_directories(work_.Path() / "out/previews");
+  const RunResult done = RunFoot(args, work_.Path(), WithShim({}));
+  EXPECT_EQ(done.status, 0) << done.err;
+  auto expect_outputs_in_place = [&] {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(fs::file_size(work_.File("out/" + name + ".f")), 24u + 8 * 8 * 4);
+      EXPECT_EQ(fs::file_size(work_.File("out/previews/" + name + ".bmp")), 54u + 64 * 64 * 4);
+    }
+  };
+  expect_outputs_in_place();
+  // Every output of both folders is reported when its folder cannot be flushed; the new
+  // files are in place (the renames cannot be undone).
+  PlaceOldOutputs(names);
+  fs::create_directories(work_.Path() / "out/previews");
+  const RunResult failed = RunFoot(args, work_.Path(), WithShim({"FOOT_FAULT_FSYNC=folder"}));
+  EXPECT_EQ(failed.status, 1);
+  std::string expected;
+  for (const std::string& name : names) {
+    for (const std::string& output : {"out/" + name + ".f", "out/previews/" + name + ".bmp"}) {
+      expected += "foot: faces/" + name + ".bmp: Cannot flush stream for file \"" + output +
+                  "\". Input/output error.\n";
+    }
+  }
+  expected += "foot: 3 of 3 files failed\n";
+  EXPECT_EQ(failed.err, expected);
+  expect_outputs_in_place();
+  std::vector<std::string> files = OutputNames(names, ".f");
+  files.insert(files.begin(), "previews");
+  EXPECT_EQ(FilesIn(work_.File("out")), files);
+  EXPECT_EQ(FilesIn(work_.File("out/previews")), OutputNames(names, ".bmp"));
+}
+
 TEST_F(Faults, ReadersNeverFailWhileTheFileIsReplaced) {
   // A 2048 x 2048 background that one process keeps replacing while sixteen others read
   // it, half of them composing previews over it.

@@ -39,16 +39,6 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// Flushes a folder's entries to disk. File systems that cannot flush a folder (EINVAL)
-// have nothing to flush.
-bool FlushFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
-  CloseKeepingErrno(fd);
-  return flushed;
-}
-
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
@@ -95,11 +85,15 @@ bool ReplacementFile::ClaimName(const std::function<bool(const char*)>& make) {
       folder_ + "/." + target_.substr(target_.rfind('/') + 1).substr(0, KeptNameLength) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_name_ = prefix + RandomSuffix();
-    // Registered before it exists, so that no moment has it named but unknown to the
-    // stop handlers.
-    slot_ = RegisterTemporary(temp_name_.c_str());
-    if (make(temp_name_.c_str())) return true;
-    const int error = errno;
+    int error = 0;
+    {
+      // Registered before it exists, so that no moment has it named but unknown to the
+      // stop handlers.
+      const NamingSection naming;
+      slot_ = RegisterTemporary(temp_name_.c_str());
+      if (make(temp_name_.c_str())) return true;
+      error = errno;
+    }
     Unregister();
     temp_name_.clear();
     errno = error;
@@ -116,20 +110,27 @@ bool ReplacementFile::NameTemporary() {
   });
 }
 
-bool ReplacementFile::Commit(Step& failed) {
+bool ReplacementFile::Flush() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (::fsync(fd_) == 0) return true;
+  Discard();
+  return false;
+}
+
+bool ReplacementFile::Place(Step& failed) {
   failed = Step::None;
   auto fail = [&](Step step) {
     failed = step;
-    const int error = errno;
     Discard();
-    errno = error;
     return false;
   };
   if (fd_ < 0) {
     errno = EBADF;
     return fail(Step::Flush);
   }
-  if (::fsync(fd_) != 0) return fail(Step::Flush);
   struct stat existing {};
   if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
     // The permissions stay as they were; a failure here leaves the new file's defaults.
@@ -142,10 +143,6 @@ bool ReplacementFile::Commit(Step& failed) {
   if (::rename(temp_name_.c_str(), target_.c_str()) != 0) return fail(Step::Rename);
   Unregister();
   temp_name_.clear();
-  if (!FlushFolder(folder_)) {
-    failed = Step::FlushFolder;
-    return false;
-  }
   return true;
 }
 

@@ -2,10 +2,11 @@
 //
 // The temporary lives in the target's folder: unnamed (O_TMPFILE) where the file system
 // has it, so that not even SIGKILL leaves anything behind, else a hidden ".NAME.XXXXXX"
-// that a stop by signal removes (see stop_signals_p.h). Commit flushes the file to disk,
-// gives it the existing target's permissions (a new file gets 0666 less the umask), puts
-// it in place by rename and flushes the folder. Until the rename the target is exactly
-// as it was; on every failure the temporary is gone.
+// that a stop by signal removes (see stop_signals_p.h). A commit (replacement_group.h, for
+// one file or many) takes three steps: Flush puts the file on disk, Place gives it the
+// existing target's permissions (a new file gets 0666 less the umask) and renames it
+// onto the target, then the folder is flushed. Until the rename the target is exactly as
+// it was; on every failure the temporary is gone.
 #pragma once
 
 #include <functional>
@@ -17,11 +18,11 @@ namespace foot::platform {
 
 class ReplacementFile {
  public:
-  // The step of Commit that failed.
+  // The step of a commit that failed.
   enum class Step { None, Flush, Rename, FlushFolder };
 
   ReplacementFile() = default;
-  // Discards the temporary unless Commit ran.
+  // Discards the temporary unless it was put in place.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -32,10 +33,17 @@ class ReplacementFile {
   bool Create(const std::string& target);
   // The temporary's handle for WriteFile; 0 when none is open.
   FileHandle Handle() const;
-  // Puts the written temporary in the target's place. False with errno set and the step
-  // that failed: before Rename the target is untouched; a failed FlushFolder means the new
-  // file is in place but may not survive a crash.
-  bool Commit(Step& failed);
+  // The temporary's descriptor; -1 when none is open.
+  int Descriptor() const { return fd_; }
+  // The target's folder as the system spells it.
+  const std::string& Folder() const { return folder_; }
+
+  // Flushes the written temporary to disk. False with errno set, the temporary discarded.
+  bool Flush();
+  // Puts the flushed temporary in the target's place. False with errno set and the step
+  // that failed (Flush when it cannot be closed, else Rename), the temporary discarded
+  // and the target untouched.
+  bool Place(Step& failed);
   // Closes and removes the temporary; the target is untouched.
   void Discard();
 

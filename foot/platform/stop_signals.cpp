@@ -1,5 +1,7 @@
 #include "foot/platform/stop_signals_p.h"
 
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,15 +12,30 @@ namespace foot::platform {
 
 namespace {
 
-// Enough for one temporary per thread of any batch; a name that finds no slot is still
-// removed on every ordinary way out.
-constexpr int TemporarySlots = 256;
+// A name that finds no slot is still removed on every ordinary way out.
 std::atomic<const char*> temporaries[TemporarySlots];
 
 constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Threads inside a NamingSection, and whether a stop is under way.
+std::atomic<int> naming_threads{0};
+std::atomic<bool> stopping{false};
+
+sigset_t StopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : StopSignals)
+    sigaddset(&set, signal_number);
+  return set;
+}
+
 extern "C" void OnStopSignal(int signal_number) {
   const int saved = errno;
+  stopping.store(true);
+  while (naming_threads.load() > 0) {
+    const timespec pause{0, 100000};
+    ::nanosleep(&pause, nullptr);
+  }
   for (std::atomic<const char*>& slot : temporaries) {
     const char* name = slot.load();
     if (name != nullptr) ::unlink(name);
@@ -42,9 +59,7 @@ void InstallHandlers() {
     }
     struct sigaction handler {};
     handler.sa_handler = OnStopSignal;
-    sigemptyset(&handler.sa_mask);
-    for (const int other : StopSignals)
-      sigaddset(&handler.sa_mask, other);
+    handler.sa_mask = StopSignalSet();
     ::sigaction(signal_number, &handler, nullptr);
   }
   struct sigaction current {};
@@ -71,6 +86,23 @@ int RegisterTemporary(const char* name) {
 
 void ReleaseTemporary(int slot) {
   if (slot >= 0 && slot < TemporarySlots) temporaries[slot].store(nullptr);
+}
+
+NamingSection::NamingSection() {
+  const sigset_t stop_signals = StopSignalSet();
+  ::pthread_sigmask(SIG_BLOCK, &stop_signals, &saved_mask_);
+  naming_threads.fetch_add(1);
+  if (stopping.load()) {
+    // The handler may already have removed the names: making one now could leave it.
+    naming_threads.fetch_sub(1);
+    for (;;)
+      ::pause();
+  }
+}
+
+NamingSection::~NamingSection() {
+  naming_threads.fetch_sub(1);
+  ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
 }
 
 }  // namespace foot::platform

@@ -76,9 +76,14 @@ TAFileStream::~TAFileStream() {
   if (Handle != 0) CloseFileHandle(Handle);
 }
 
-void TAFileStream::Fail(const char* what, const char* location, int error) const {
-  RaiseError(what + ("\"" + FileName + "\"."), location, this, false,
+void RaiseStreamError(const char* what, const std::string& file_name, const char* location,
+                      const TObject* raiser, int error) {
+  RaiseError(what + ("\"" + file_name + "\"."), location, raiser, false,
              platform::SystemErrorText(error));
+}
+
+void TAFileStream::Fail(const char* what, const char* location, int error) const {
+  RaiseStreamError(what, FileName, location, this, error);
 }
 
 void TAFileStream::FailCreate(int error) const {

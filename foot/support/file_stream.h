@@ -34,6 +34,11 @@ int32_t WriteFileBytes(uint32_t handle, const void* buffer, int32_t count);
 uint32_t SetFilePosition(uint32_t handle, int32_t distance, uint32_t origin);
 bool CloseFileHandle(uint32_t handle);
 
+// Raises What followed by the quoted file name, with errno Error as the reason, as every
+// stream error is raised; Raiser is the stream, or null when it is gone.
+[[noreturn]] void RaiseStreamError(const char* what, const std::string& file_name,
+                                   const char* location, const TObject* raiser, int error);
+
 // Owns one file handle. Every failure it detects raises the library's Exception with
 // the file's name as passed to the constructor, and the system's reason, when it gave
 // one, in the exception's Reason.

@@ -2,6 +2,7 @@
 // the new one is complete and on disk.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "foot/platform/replacement_file.h"
@@ -25,11 +26,12 @@ class TAReplaceFileStream : public TAFileStream {
   // file ..." when it cannot be flushed (the file stays as it was) or when the folder
   // cannot be flushed after the rename (the new file is in place), and "Cannot replace
   // stream for file ..." when it cannot be put in place. The stream is closed afterwards
-  // either way.
+  // either way. On a thread with a TACommitGroup::Deferral the finished file goes to that
+  // group instead, which commits it later with others and reports these errors there.
   void Commit();
 
  private:
-  platform::ReplacementFile file_;
+  std::unique_ptr<platform::ReplacementFile> file_;
 };
 
 }  // namespace foot

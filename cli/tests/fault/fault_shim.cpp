@@ -2,6 +2,9 @@
 // failures happen on demand. Each is chosen by an environment variable:
 //
 //   FOOT_FAULT_FSYNC=file|folder   fsync of a regular file, or of a folder, fails with EIO
+//   FOOT_FAULT_FSYNC=size:N        fsync of a regular file of exactly N bytes fails with EIO
+//   FOOT_FAULT_FSYNC=noop          fsync and fdatasync succeed without flushing anything
+//                                  (the benchmark's reference)
 //   FOOT_FAULT_NO_TMPFILE=1        the file system has no unnamed files (O_TMPFILE fails)
 //   FOOT_FAULT_STOP=SIGNAL@POINT   the process gets SIGNAL (INT, TERM or HUP) at POINT:
 //                                  write:N  right after the write that takes the bytes
@@ -9,6 +12,8 @@
 //                                  fsync    just before a regular file is flushed
 //                                  link     just after a file is given a name by linkat
 //                                  rename   just before a rename
+//                                  (each of these three may end in :K, the K-th such
+//                                  call of the process, counted from 1; else the first)
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +44,11 @@ struct Stop {
   long long after_bytes = -1;
 };
 
+// Calls so far of each point a stop may be asked for.
+std::atomic<long long> fsync_calls{0};
+std::atomic<long long> link_calls{0};
+std::atomic<long long> rename_calls{0};
+
 Stop StopRequested() {
   Stop stop;
   const char* set = std::getenv("FOOT_FAULT_STOP");
@@ -54,9 +64,17 @@ Stop StopRequested() {
   return stop;
 }
 
-void StopAt(const char* point) {
+// Counts a call of Point and raises the requested signal when the request is for it: the
+// point alone means its first call, "POINT:K" its K-th.
+void StopAt(const char* point, std::atomic<long long>& calls) {
+  const long long call = ++calls;
   const Stop stop = StopRequested();
-  if (stop.signal_number != 0 && std::strcmp(stop.point, point) == 0) ::raise(stop.signal_number);
+  if (stop.signal_number == 0) return;
+  const std::size_t length = std::strlen(point);
+  if (std::strncmp(stop.point, point, length) != 0) return;
+  const char* count = stop.point + length;
+  const long long wanted = *count == '\0' ? 1 : *count == ':' ? std::atoll(count + 1) : 0;
+  if (call == wanted) ::raise(stop.signal_number);
 }
 
 bool IsRegular(int fd) {
@@ -64,11 +82,23 @@ bool IsRegular(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The size of FOOT_FAULT_FSYNC=size:N, or -1.
+long long FailingSize() {
+  const char* set = std::getenv("FOOT_FAULT_FSYNC");
+  if (set == nullptr || std::strncmp(set, "size:", 5) != 0) return -1;
+  return std::atoll(set + 5);
+}
+
 bool FailsFlush(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
   return (S_ISREG(st.st_mode) && Is("FOOT_FAULT_FSYNC", "file")) ||
+         (S_ISREG(st.st_mode) && st.st_size == FailingSize()) ||
          (S_ISDIR(st.st_mode) && Is("FOOT_FAULT_FSYNC", "folder"));
+}
+
+bool FlushesNothing() {
+  return Is("FOOT_FAULT_FSYNC", "noop");
 }
 
 std::atomic<long long> written_to_files{0};
@@ -86,11 +116,12 @@ int OpenWith(const char* name, const char* path, int flags, mode_t mode) {
 extern "C" {
 
 int fsync(int fd) {
-  if (IsRegular(fd)) StopAt("fsync");
+  if (IsRegular(fd)) StopAt("fsync", fsync_calls);
   if (FailsFlush(fd)) {
     errno = EIO;
     return -1;
   }
+  if (FlushesNothing()) return 0;
   return Next<int (*)(int)>("fsync")(fd);
 }
 
@@ -99,6 +130,7 @@ int fdatasync(int fd) {
     errno = EIO;
     return -1;
   }
+  if (FlushesNothing()) return 0;
   return Next<int (*)(int)>("fdatasync")(fd);
 }
 
@@ -133,12 +165,12 @@ int open64(const char* path, int flags, ...) {
 int linkat(int old_dir, const char* old_path, int new_dir, const char* new_path, int flags) {
   const int result = Next<int (*)(int, const char*, int, const char*, int)>("linkat")(
       old_dir, old_path, new_dir, new_path, flags);
-  if (result == 0) StopAt("link");
+  if (result == 0) StopAt("link", link_calls);
   return result;
 }
 
 int rename(const char* old_path, const char* new_path) {
-  StopAt("rename");
+  StopAt("rename", rename_calls);
   return Next<int (*)(const char*, const char*)>("rename")(old_path, new_path);
 }
 
