@@ -7,6 +7,7 @@
 
 #include "foot/image/blend/blend_kernels.h"
 #include "foot/image/blend/blend_kernels_fast_p.h"
+#include "foot/platform/cpu_features.h"
 
 // Whether the processor has an instruction-set feature, named as the compiler's builtin
 // names it; false where there is no such builtin.
@@ -35,6 +36,7 @@ constexpr std::array Levels = {
     LevelRow{SimdLevel::Scalar, "scalar", [] { return true; }, nullptr},
     LevelRow{SimdLevel::Sse2, "sse2", [] { return true; }, &Sse2KernelSet},  // every x86-64
     LevelRow{SimdLevel::Avx2, "avx2", [] { return FOOT_CPU_HAS("avx2"); }, &Avx2KernelSet},
+    LevelRow{SimdLevel::Avx512, "avx512", &platform::Avx512Usable, &Avx512KernelSet},
 };
 
 constexpr bool LevelsInOrder() {
