@@ -331,6 +331,36 @@ TEST_F(FastKernels, RandomAreasOfEveryWidthTouchOnlyTheArea) {
   }
 }
 
+// Rows long enough that the kernels store their whole blocks aligned on the destination
+// (64 blocks of the widest level and more), with the destination at every 4-byte offset
+// within 64 bytes and at a 2-byte offset (which is never aligned).
+TEST_F(FastKernels, LongRowsAtEveryDestinationOffset) {
+  Comparer cmp;
+  std::mt19937 random(99);
+  Area a;
+  a.width = 64 * 16 + 37;
+  a.height = 2;
+  a.src_line = static_cast<std::size_t>(a.width) * 4 + 20;
+  a.dst_line = static_cast<std::size_t>(a.width) * 4 + 68;
+  a.src_offset = 4;
+  std::vector<uint8_t> src(a.src_line * 2 + 64);
+  std::vector<uint8_t> dst(a.dst_line * 2 + 64);
+  std::vector<std::size_t> offsets = {2};
+  for (std::size_t k = 0; k < 16; ++k)
+    offsets.push_back(4 * k);
+  for (const std::size_t offset : offsets) {
+    a.dst_offset = offset;
+    for (const BlendKernelInfo& k : BlendKernelInfos) {
+      const uint8_t op = OpacityWeighted(k) ? 77 : 255;
+      FillRandom(src, random);
+      FillRandom(dst, random);
+      if (!cmp.Check(k.Id, op, a, src, dst, "destination offset " + std::to_string(offset))) {
+        return;
+      }
+    }
+  }
+}
+
 // An image drawn onto itself: areas that share bytes at an offset, ahead and behind, and
 // the same area; whole rows as CopyAll moves them in one block. The draw gives what the
 // reference kernel gives on the same areas of one buffer.

@@ -328,6 +328,9 @@ FOOT_SIMD_INLINE void RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
   V::Store(d, out);
 }
 
+// The shortest row, in blocks, whose whole blocks RunKernel aligns on the destination.
+inline constexpr int32_t AlignedRowBlocks = 64;
+
 // Whether V reads and writes part blocks with masked loads and stores.
 template <class V>
 concept PartAccess = requires(const uint8_t* p) {
@@ -356,9 +359,12 @@ FOOT_SIMD_INLINE void RunPartBlock(const uint8_t* s, uint8_t* d, int32_t pixels,
   }
 }
 
-// The common loop over whole blocks, then the part block at the end of each row. (A
-// masked part block at the start of each row to align the whole blocks' stores was
-// tried at AVX-512: it costs more than the stores across cache lines it saves.)
+// The common loop over whole blocks, then the part block at the end of each row. With
+// masked part blocks, a long row (64 blocks or more) whose destination starts inside a
+// block's worth of bytes first takes a part block up to that boundary, so that the
+// whole blocks are stored aligned: from memory a store across two cache lines costs
+// about two (pixel blocks from the allocator start 16 bytes past a page). On short rows
+// the masked part block costs more than it saves.
 template <class V, class Rule>
 void RunKernel(const TBlendContext& c, uint8_t op) {
   // The context is copied into locals: stores through the pixel pointers could alias it.
@@ -375,6 +381,15 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
     const uint8_t* s = src + y * src_line;
     uint8_t* d = dst + y * dst_line;
     int32_t x = 0;
+    if constexpr (PartAccess<V>) {
+      const auto misalign = static_cast<int32_t>(reinterpret_cast<std::uintptr_t>(d) % V::Bytes);
+      if (width >= AlignedRowBlocks * Pixels && misalign != 0 && misalign % 4 == 0) {
+        x = (V::Bytes - misalign) / 4;
+        RunPartBlock<V, Rule>(s, d, x, op);
+        s += 4 * x;
+        d += 4 * x;
+      }
+    }
     for (; width - x >= Pixels; x += Pixels, s += V::Bytes, d += V::Bytes)
       RunBlock<V, Rule>(s, d, op);
     if (x < width) RunPartBlock<V, Rule>(s, d, width - x, op);
