@@ -1,15 +1,17 @@
 // The blend kernels as installed at start (the vector kernels where the processor has
-// them) and the scalar reference kernels, beside memcpy of the same bytes and pixman's
-// SRC and OVER on the same pixels, at 4096 x 4096 and 256 x 256, with two kinds of
-// source alpha: uniform random, and sprite-like (runs of 0 and 255 with a few per cent
-// in between at their edges). Buffers are written once before timing. Prints a table of
-// pixels per second and ratios at the end.
+// them), the same kernels of the level below and the scalar reference kernels, beside
+// memcpy of the same bytes and pixman's SRC and OVER on the same pixels, at 4096 x 4096,
+// 1024 x 1024 and 256 x 256, with two kinds of source alpha: uniform random, and
+// sprite-like (runs of 0 and 255 with a few per cent in between at their edges). Buffers
+// are written once before timing. Prints a table per size of pixels per second and
+// ratios at the end (bench/blend_table.sh keeps only those).
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOOT_BUILD_BENCH=ON
 //   ninja -C build/bench blend_bench && build/bench/bench/blend_bench
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +30,7 @@ namespace {
 using foot::BlendKernelInfo;
 using foot::TFoot;
 
-constexpr int Sizes[] = {4096, 256};
+constexpr int Sizes[] = {4096, 1024, 256};
 enum class Alpha { Uniform, Sprite };
 constexpr Alpha Alphas[] = {Alpha::Uniform, Alpha::Sprite};
 const char* NameOf(Alpha a) {
@@ -152,12 +154,38 @@ uint8_t OpacityOf(const BlendKernelInfo& k) {
   return (k.Mode & foot::dmOpacity) != 0 ? 128 : 255;
 }
 
-// The kernel over the whole image: the installed one, or the reference.
-void Kernel(benchmark::State& state, int size, Alpha kind, std::size_t index, bool reference) {
+// The level below the one installed at start, and its kernels (none below SSE2: the
+// reference is measured apart).
+struct LowerLevel {
+  foot::SimdLevel level = foot::SimdLevel::Scalar;
+  std::array<foot::TBlendKernel, foot::BlendKernelCount> kernels{};
+};
+
+LowerLevel& Lower() {
+  static LowerLevel lower;
+  return lower;
+}
+
+void TakeLowerLevel() {
+  const foot::SimdLevel active = foot::ActiveSimdLevel();
+  if (active <= foot::SimdLevel::Sse2) return;
+  LowerLevel& lower = Lower();
+  lower.level = static_cast<foot::SimdLevel>(static_cast<int>(active) - 1);
+  foot::SetSimdLevelCap(lower.level);
+  lower.kernels = foot::BlendKernels;
+  foot::SetSimdLevelCap(active);
+}
+
+enum class Which { Installed, Lower, Reference };
+
+// The kernel over the whole image: the installed one, the level below's, or the reference.
+void Kernel(benchmark::State& state, int size, Alpha kind, std::size_t index, Which which) {
   Pair& pair = PairOf(size, kind);
   pair.Reset();
   const BlendKernelInfo& k = foot::BlendKernelInfos[index];
-  const foot::TBlendKernel kernel = reference ? k.Reference : foot::BlendKernels[index];
+  const foot::TBlendKernel kernel = which == Which::Reference ? k.Reference
+                                    : which == Which::Lower   ? Lower().kernels[index]
+                                                              : foot::BlendKernels[index];
   const foot::TBlendContext context = pair.Context();
   const uint8_t op = OpacityOf(k);
   for (auto _ : state) {
@@ -188,43 +216,51 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
+  // One table per size: each kernel's pixels per second and its speed against the
+  // reference and the level below, its time against memcpy and pixman OVER, for both
+  // kinds of alpha.
   void PrintRatios() const {
+    const char* lower =
+        Lower().level > foot::SimdLevel::Scalar ? foot::SimdLevelName(Lower().level) : "lower";
     std::printf("\nlevel: %s\n", foot::SimdLevelName(foot::ActiveSimdLevel()));
-    std::printf(
-        "\n| size | alpha | kernel | Mpixels/s | scalar Mpixels/s | x scalar | time / memcpy | x "
-        "pixman OVER |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const int size : Sizes) {
+      std::printf("\n%d x %d, Mpixels/s; x: speed against; t: time against\n\n", size, size);
+      std::printf("| kernel |");
       for (const Alpha kind : Alphas) {
-        const double memcpy_rate = Rate(NameOf("memcpy", size, kind));
-        const double over_rate = Rate(NameOf("pixman_OVER", size, kind));
-        auto row = [&](const std::string& name, const std::string& label) {
-          const double rate = Rate(NameOf(name, size, kind));
-          if (rate <= 0) return;
-          const double scalar = Rate(NameOf("ref_" + name, size, kind));
-          std::string scalar_text = "-";
-          std::string speedup = "-";
-          if (scalar > 0) {
-            scalar_text = Fixed(scalar / 1e6, 0);
-            speedup = Fixed(rate / scalar, 1);
-          }
-          std::printf("| %d | %s | %s | %.0f | %s | %s | %.2f | %.2f |\n", size, NameOf(kind),
-                      label.c_str(), rate / 1e6, scalar_text.c_str(), speedup.c_str(),
-                      memcpy_rate / rate, rate / over_rate);
-        };
-        row("memcpy", "memcpy");
-        row("pixman_SRC", "pixman SRC");
-        row("pixman_OVER", "pixman OVER");
-        for (const BlendKernelInfo& k : foot::BlendKernelInfos)
-          row(k.Name, k.Name);
+        std::printf(" %s | x scalar | x %s | t memcpy | t OVER |", NameOf(kind), lower);
       }
+      std::printf("\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+      auto row = [&](const std::string& name, const std::string& label) {
+        if (Rate(NameOf(name, size, Alpha::Uniform)) <= 0 &&
+            Rate(NameOf(name, size, Alpha::Sprite)) <= 0) {
+          return;  // filtered out
+        }
+        std::printf("| %s |", label.c_str());
+        for (const Alpha kind : Alphas) {
+          const double rate = Rate(NameOf(name, size, kind));
+          const double memcpy_rate = Rate(NameOf("memcpy", size, kind));
+          const double over_rate = Rate(NameOf("pixman_OVER", size, kind));
+          std::printf(" %.0f | %s | %s | %s | %s |", rate / 1e6,
+                      Ratio(rate, Rate(NameOf("ref_" + name, size, kind)), 1).c_str(),
+                      Ratio(rate, Rate(NameOf("lower_" + name, size, kind)), 2).c_str(),
+                      Ratio(memcpy_rate, rate, 2).c_str(), Ratio(over_rate, rate, 2).c_str());
+        }
+        std::printf("\n");
+      };
+      row("memcpy", "memcpy");
+      row("pixman_SRC", "pixman SRC");
+      row("pixman_OVER", "pixman OVER");
+      for (const BlendKernelInfo& k : foot::BlendKernelInfos)
+        row(k.Name, k.Name);
     }
   }
 
  private:
-  static std::string Fixed(double v, int digits) {
+  // a / b, or "-" where either did not run.
+  static std::string Ratio(double a, double b, int digits) {
+    if (a <= 0 || b <= 0) return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    std::snprintf(text, sizeof text, "%.*f", digits, a / b);
     return text;
   }
   double Rate(const std::string& name) const {
@@ -245,10 +281,14 @@ void Register() {
       for (std::size_t i = 0; i < foot::BlendKernelCount; ++i) {
         const BlendKernelInfo& k = foot::BlendKernelInfos[i];
         benchmark::RegisterBenchmark(NameOf(k.Name, size, kind).c_str(), Kernel, size, kind, i,
-                                     false);
+                                     Which::Installed);
+        if (Lower().level > foot::SimdLevel::Scalar) {
+          benchmark::RegisterBenchmark(NameOf(std::string("lower_") + k.Name, size, kind).c_str(),
+                                       Kernel, size, kind, i, Which::Lower);
+        }
         if (size == 256 || Headline(k)) {
           benchmark::RegisterBenchmark(NameOf(std::string("ref_") + k.Name, size, kind).c_str(),
-                                       Kernel, size, kind, i, true);
+                                       Kernel, size, kind, i, Which::Reference);
         }
       }
     }
@@ -262,6 +302,7 @@ int main(int argc, char** argv) {
   foot::LibraryOptions options;
   options.log_path = (std::filesystem::temp_directory_path() / "foot_blend_bench.log").string();
   foot::InitLibrary(std::move(options));
+  TakeLowerLevel();
   Register();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -29,10 +29,24 @@ using Id = BlendKernelId;
 // The levels above scalar that this machine runs.
 std::vector<SimdLevel> FastLevels() {
   std::vector<SimdLevel> levels;
-  for (const SimdLevel l : {SimdLevel::Sse2, SimdLevel::Avx2}) {
+  for (const SimdLevel l : {SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
     if (l <= SupportedSimdLevel()) levels.push_back(l);
   }
   return levels;
+}
+
+const FastKernelSet* SetOf(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::Sse2:
+      return Sse2KernelSet();
+    case SimdLevel::Avx2:
+      return Avx2KernelSet();
+    case SimdLevel::Avx512:
+      return Avx512KernelSet();
+    case SimdLevel::Scalar:
+      break;
+  }
+  return nullptr;
 }
 
 std::string Pixel(const uint8_t* p) {
@@ -246,19 +260,24 @@ INSTANTIATE_TEST_SUITE_P(AllKernels, FastKernelSweep, ::testing::ValuesIn(AllKer
                            return std::string(KernelInfo(p.param).Name);
                          });
 
-TEST_F(FastKernels, DividerIsExactForEveryDividendAndDivisor) {
-  std::vector<uint16_t> x(65536);
-  std::vector<uint16_t> q(x.size());
-  for (std::size_t i = 0; i < x.size(); ++i)
-    x[i] = static_cast<uint16_t>(i);
+// The divider's whole domain: every divisor A, every weight w up to A and every delta.
+TEST_F(FastKernels, DividerIsExactForEveryDeltaWeightAndDivisor) {
+  std::vector<uint8_t> delta(256);
+  std::vector<uint8_t> q(delta.size());
+  for (std::size_t i = 0; i < delta.size(); ++i)
+    delta[i] = static_cast<uint8_t>(i);
   for (const SimdLevel level : FastLevels()) {
-    const FastKernelSet* set = level == SimdLevel::Avx2 ? Avx2KernelSet() : Sse2KernelSet();
+    const FastKernelSet* set = SetOf(level);
     ASSERT_NE(set, nullptr);
-    for (int divisor = 1; divisor < 256; ++divisor) {
-      set->DivideLanes(x.data(), static_cast<uint8_t>(divisor), q.data(), x.size());
-      for (std::size_t i = 0; i < x.size(); ++i) {
-        if (q[i] != x[i] / divisor) {
-          FAIL() << SimdLevelName(level) << ": " << x[i] << " div " << divisor << " gave " << q[i];
+    for (uint32_t a = 1; a < 256; ++a) {
+      for (uint32_t w = 0; w <= a; ++w) {
+        set->ScaleBytes(delta.data(), static_cast<uint8_t>(w), static_cast<uint8_t>(a), q.data(),
+                        delta.size());
+        for (uint32_t d = 0; d < 256; ++d) {
+          if (q[d] != w * d / a) {
+            FAIL() << SimdLevelName(level) << ": (" << w << " * " << d << ") div " << a << " gave "
+                   << int{q[d]};
+          }
         }
       }
     }
@@ -307,6 +326,36 @@ TEST_F(FastKernels, RandomAreasOfEveryWidthTouchOnlyTheArea) {
         FillRandom(src, random);
         FillRandom(dst, random);
         if (!cmp.Check(k.Id, op, a, src, dst, "seed " + std::to_string(seed))) return;
+      }
+    }
+  }
+}
+
+// Rows long enough that the kernels store their whole blocks aligned on the destination
+// (64 blocks of the widest level and more), with the destination at every 4-byte offset
+// within 64 bytes and at a 2-byte offset (which is never aligned).
+TEST_F(FastKernels, LongRowsAtEveryDestinationOffset) {
+  Comparer cmp;
+  std::mt19937 random(99);
+  Area a;
+  a.width = 64 * 16 + 37;
+  a.height = 2;
+  a.src_line = static_cast<std::size_t>(a.width) * 4 + 20;
+  a.dst_line = static_cast<std::size_t>(a.width) * 4 + 68;
+  a.src_offset = 4;
+  std::vector<uint8_t> src(a.src_line * 2 + 64);
+  std::vector<uint8_t> dst(a.dst_line * 2 + 64);
+  std::vector<std::size_t> offsets = {2};
+  for (std::size_t k = 0; k < 16; ++k)
+    offsets.push_back(4 * k);
+  for (const std::size_t offset : offsets) {
+    a.dst_offset = offset;
+    for (const BlendKernelInfo& k : BlendKernelInfos) {
+      const uint8_t op = OpacityWeighted(k) ? 77 : 255;
+      FillRandom(src, random);
+      FillRandom(dst, random);
+      if (!cmp.Check(k.Id, op, a, src, dst, "destination offset " + std::to_string(offset))) {
+        return;
       }
     }
   }
@@ -370,6 +419,8 @@ TEST(KernelDispatch, LevelsSwitchTheTableAndBack) {
   for (std::size_t i = 0; i < BlendKernelCount; ++i)
     EXPECT_EQ(BlendKernels[i], BlendKernelInfos[i].Reference) << BlendKernelInfos[i].Name;
   SetSimdLevelCap(SimdLevel::Avx2);
+  EXPECT_EQ(ActiveSimdLevel(), std::min(SimdLevel::Avx2, SupportedSimdLevel()));
+  SetSimdLevelCap(SimdLevel::Avx512);
   EXPECT_EQ(ActiveSimdLevel(), SupportedSimdLevel());
   UseReferenceKernels(true);
   EXPECT_EQ(ActiveSimdLevel(), SimdLevel::Scalar);
@@ -419,9 +470,11 @@ TEST(KernelDispatch, StartFollowsTheEnvironment) {
   const Case cases[] = {
       {"scalar", "0", SimdLevel::Scalar},
       {"sse2", "0", std::min(SimdLevel::Sse2, best)},
-      {"avx2", "0", best},
+      {"avx2", "0", std::min(SimdLevel::Avx2, best)},
+      {"avx512", "0", best},
       {"unknown", "0", best},
       {"avx2", "1", SimdLevel::Scalar},
+      {"avx512", "1", SimdLevel::Scalar},
   };
   for (const Case& c : cases) {
     ScopedEnv level("FOOT_SIMD_LEVEL", c.level);
@@ -437,10 +490,9 @@ TEST(KernelDispatch, LevelNames) {
     bool known;
     SimdLevel level;
   };
-  const Case cases[] = {{"scalar", true, SimdLevel::Scalar},
-                        {"sse2", true, SimdLevel::Sse2},
-                        {"avx2", true, SimdLevel::Avx2},
-                        {"AVX2", false, SimdLevel::Scalar},
+  const Case cases[] = {{"scalar", true, SimdLevel::Scalar},  {"sse2", true, SimdLevel::Sse2},
+                        {"avx2", true, SimdLevel::Avx2},      {"avx512", true, SimdLevel::Avx512},
+                        {"AVX512", false, SimdLevel::Scalar}, {"AVX2", false, SimdLevel::Scalar},
                         {"", false, SimdLevel::Scalar}};
   for (const Case& c : cases) {
     SimdLevel level = SimdLevel::Scalar;

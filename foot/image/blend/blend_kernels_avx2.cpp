@@ -31,7 +31,6 @@ struct Avx2 {
   static R Sub8(R a, R b) { return _mm256_sub_epi8(a, b); }
   static R SubsU8(R a, R b) { return _mm256_subs_epu8(a, b); }
   static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
-  static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm256_add_epi32(a, b); }
   static R Sub32(R a, R b) { return _mm256_sub_epi32(a, b); }
   static R MulLo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
@@ -50,7 +49,6 @@ struct Avx2 {
   }
   static R CmpEq8(R a, R b) { return _mm256_cmpeq_epi8(a, b); }
   static R CmpEq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
-  static R CmpGt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
   static R UnpackLo8(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
   static R UnpackHi8(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
   static R SpreadLo(R a) {
@@ -72,9 +70,9 @@ struct Avx2 {
                                       3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     return _mm256_shuffle_epi8(p, spread);
   }
-  // floor(65535 / A) per 32-bit lane (exact: see the divider).
-  static R Reciprocal(R a) {
-    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(65535.0f), _mm256_cvtepi32_ps(a)));
+  // The float quotient n / a per 32-bit lane, truncated (exact where the divider uses it).
+  static R Quotient32(R n, R a) {
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(a)));
   }
 };
 

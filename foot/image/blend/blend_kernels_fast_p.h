@@ -15,12 +15,13 @@ namespace foot {
 struct FastKernelSet {
   // Indexed by BlendKernelId, every entry set; for areas that share no bytes.
   std::array<TBlendKernel, BlendKernelCount> Kernels;
-  // floor(X / Divisor) per lane with the kernels' divider, for n lanes (a multiple of
-  // 16); Divisor is 1..255.
-  void (*DivideLanes)(const uint16_t* x, uint8_t divisor, uint16_t* q, std::size_t n);
+  // (W * Delta) div A per byte with the kernels' divider, for n bytes (a multiple of 64);
+  // A is 1..255 and W 0..A.
+  void (*ScaleBytes)(const uint8_t* delta, uint8_t w, uint8_t a, uint8_t* q, std::size_t n);
 };
 
 const FastKernelSet* Sse2KernelSet();
 const FastKernelSet* Avx2KernelSet();
+const FastKernelSet* Avx512KernelSet();
 
 }  // namespace foot

@@ -30,7 +30,7 @@ struct VectorKernels {
 
 template <class V>
 constexpr FastKernelSet MakeKernelSet() {
-  return FastKernelSet{blend::MakeKernelTable<VectorKernels<V>>(), &DivideLanes<V>};
+  return FastKernelSet{blend::MakeKernelTable<VectorKernels<V>>(), &ScaleBytes<V>};
 }
 
 }  // namespace foot::simd

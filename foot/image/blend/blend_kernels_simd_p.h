@@ -1,6 +1,7 @@
 // The vector blend kernels, written once over an instruction set V and compiled in one
-// file per instruction set (blend_kernels_sse2.cpp, blend_kernels_avx2.cpp) with that
-// set's flags. They compute the reference kernels' integer steps bit for bit:
+// file per instruction set (blend_kernels_sse2.cpp, blend_kernels_avx2.cpp,
+// blend_kernels_avx512.cpp) with that set's flags. They compute the reference kernels' integer
+// steps bit for bit:
 //
 //   step:  d := d + sign(s - d) * ((w * |s - d|) div n), n = 256 (a shift) or A
 //   A1 := op + (((256 - op) * dA) shr 8)      A2 := dA + ((w * (256 - dA)) shr 8)
@@ -14,8 +15,10 @@
 // V supplies register type R, Bytes, AllLanes (the byte mask of a full block) and
 // the operations used below (SpreadLo / SpreadHi: the low 16 bits of each pixel's 32-bit
 // lane in all four 16-bit lanes of that pixel, for the pixels UnpackLo8 / UnpackHi8
-// take). Every template here is instantiated with a V that is local to its file, so no
-// code compiled for one instruction set leaks into another.
+// take; Quotient32: the truncated float quotient per 32-bit lane; optionally LoadPart /
+// StorePart: masked access to the first pixels of a block). Every template here is
+// instantiated with a V that is local to its file, so no code compiled for one
+// instruction set leaks into another.
 #pragma once
 
 #include <cstddef>
@@ -36,19 +39,29 @@ using blend::Keyed;
 using blend::Mode;
 using blend::SourceWeighted;
 
-// Division by A (1..255) of x (0..65535): with r = floor(65535 / A), x * r shr 16 is
-// floor(x / A) or one less, since r > 65536 / A - 1; the remainder x - q * A is then
-// below 2A, and one comparison with A corrects q. V::Reciprocal gives r: its quotient
-// 65535 / A lies at least 1 / A from an integer unless exact, far more than a float's
-// rounding step below 32768, so truncating the float quotient gives r exactly.
+// Division by A: (w * delta) div A for delta 0..255 and w 0..A (A1 >= op and A2 >= w),
+// A 1..255, as one multiply-high per lane: with M = ceil(w * 65536 / A) and
+// M * A - w * 65536 = e in 0..A - 1, delta * M / 65536 exceeds (w * delta) / A by
+// delta * e / (65536 * A) < 1 / A, less than the distance from (w * delta) / A to the
+// next integer; so (delta * M) shr 16 is the quotient. M is floor((w * 65536 + A - 1) /
+// A) through V::Quotient32: that quotient is below 65537, where a float's rounding step
+// is under 1 / 255, so truncating the float quotient gives it exactly. M = 65536 (w = A,
+// q = delta) does not fit a lane and takes delta itself.
 
-// floor(x / a) per 16-bit lane, exact for x in 0..65535 and a in 1..255; r holds
-// floor(65535 / a) for each lane.
+// M per pixel in 32-bit lanes, from w and A in 32-bit lanes.
 template <class V>
-FOOT_SIMD_INLINE typename V::R Divide(typename V::R x, typename V::R a, typename V::R r) {
-  const auto q = V::MulHiU16(x, r);
-  const auto rem = V::Sub16(x, V::MulLo16(q, a));  // 0 .. 2a - 1
-  return V::Sub16(q, V::CmpGt16(rem, V::Sub16(a, V::Set16(1))));
+FOOT_SIMD_INLINE typename V::R Ratio(typename V::R w, typename V::R a) {
+  return V::Quotient32(V::Or(V::template Sll32<16>(w), V::Sub32(a, V::Set32(1))), a);
+}
+
+// (w * delta) div A per byte, for each pixel's w and A in 32-bit lanes and M = Ratio(w, A).
+template <class V>
+FOOT_SIMD_INLINE typename V::R ScaleByRatio(typename V::R delta, typename V::R w, typename V::R a,
+                                            typename V::R m) {
+  const auto z = V::Zero();
+  const auto q = V::PackUs16(V::MulHiU16(V::UnpackLo8(delta, z), V::SpreadLo(m)),
+                             V::MulHiU16(V::UnpackHi8(delta, z), V::SpreadHi(m)));
+  return V::Select(V::CmpEq32(w, a), delta, q);
 }
 
 // d + sign(s - d) * q per byte, with q built from |s - d| by Scale (in 16-bit halves).
@@ -73,19 +86,13 @@ FOOT_SIMD_INLINE typename V::R StepShift(typename V::R s, typename V::R d, typen
   });
 }
 
-// Colour step with n = A: (w * delta) div A; a and r hold A and its reciprocal per pixel
-// in 32-bit lanes.
+// Colour step with n = A: (w * delta) div A; w and a hold w and A per pixel in 32-bit
+// lanes.
 template <class V>
-FOOT_SIMD_INLINE typename V::R StepDivide(typename V::R s, typename V::R d, typename V::R w_lo,
-                                          typename V::R w_hi, typename V::R a, typename V::R r) {
-  return Step<V>(s, d, [&](typename V::R delta) {
-    const auto z = V::Zero();
-    const auto lo =
-        Divide<V>(V::MulLo16(V::UnpackLo8(delta, z), w_lo), V::SpreadLo(a), V::SpreadLo(r));
-    const auto hi =
-        Divide<V>(V::MulLo16(V::UnpackHi8(delta, z), w_hi), V::SpreadHi(a), V::SpreadHi(r));
-    return V::PackUs16(lo, hi);
-  });
+FOOT_SIMD_INLINE typename V::R StepDivide(typename V::R s, typename V::R d, typename V::R w,
+                                          typename V::R a) {
+  const auto m = Ratio<V>(w, a);
+  return Step<V>(s, d, [&](typename V::R delta) { return ScaleByRatio<V>(delta, w, a, m); });
 }
 
 // Colour step with n = 255, where every pixel's A is 255: x div 255 is (x * $8081) shr
@@ -250,15 +257,14 @@ struct OverBlock {
     }
     R colour;
     R res;
-    const R w_lo = V::UnpackLo8(w, z);
-    const R w_hi = V::UnpackHi8(w, z);
     if (AllSet<V>(V::CmpEq32(V::And(d, am), am))) {
       // dA = 255 gives A = 255 under both alpha rules
-      colour = StepDivide255<V>(s, d, w_lo, w_hi);
+      colour = StepDivide255<V>(s, d, V::UnpackLo8(w, z), V::UnpackHi8(w, z));
       res = F == KernelFamily::All ? V::Or(colour, am) : V::Select(am, d, colour);
     } else {
-      const R a = NewAlpha32<V, M>(V::template Srl32<24>(w), V::template Srl32<24>(d));
-      colour = StepDivide<V>(s, d, w_lo, w_hi, a, V::Reciprocal(a));
+      const R w32 = V::template Srl32<24>(w);
+      const R a = NewAlpha32<V, M>(w32, V::template Srl32<24>(d));
+      colour = StepDivide<V>(s, d, w32, a);
       res = F == KernelFamily::All ? V::Or(V::AndNot(am, colour), V::template Sll32<24>(a))
                                    : V::Select(am, d, colour);
     }
@@ -322,8 +328,43 @@ FOOT_SIMD_INLINE void RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
   V::Store(d, out);
 }
 
-// The common loop over whole blocks; the last part block of a row goes through a block
-// buffer so that no byte outside the area is read or written.
+// The shortest row, in blocks, whose whole blocks RunKernel aligns on the destination.
+inline constexpr int32_t AlignedRowBlocks = 64;
+
+// Whether V reads and writes part blocks with masked loads and stores.
+template <class V>
+concept PartAccess = requires(const uint8_t* p) {
+  V::LoadPart(p, 1);
+};
+
+// A part block of Pixels pixels: through masked loads and stores where V has them
+// (LoadPart gives 0 in the lanes past the area, as the block buffer does), else through
+// a block buffer; either way no byte outside the area is read or written.
+template <class V, class Rule>
+FOOT_SIMD_INLINE void RunPartBlock(const uint8_t* s, uint8_t* d, int32_t pixels, uint8_t op) {
+  if constexpr (PartAccess<V>) {
+    typename V::R out;
+    const typename V::R sv = Rule::ReadsSource ? V::LoadPart(s, pixels) : V::Zero();
+    const typename V::R dv = V::LoadPart(d, pixels);
+    if (!Rule::Apply(sv, dv, op, out)) return;
+    V::StorePart(d, pixels, out);
+  } else {
+    const auto bytes = static_cast<std::size_t>(pixels) * 4;
+    alignas(64) uint8_t sb[V::Bytes] = {};
+    alignas(64) uint8_t db[V::Bytes] = {};
+    if (Rule::ReadsSource) std::memcpy(sb, s, bytes);
+    std::memcpy(db, d, bytes);
+    RunBlock<V, Rule>(sb, db, op);
+    std::memcpy(d, db, bytes);
+  }
+}
+
+// The common loop over whole blocks, then the part block at the end of each row. With
+// masked part blocks, a long row (64 blocks or more) whose destination starts inside a
+// block's worth of bytes first takes a part block up to that boundary, so that the
+// whole blocks are stored aligned: from memory a store across two cache lines costs
+// about two (pixel blocks from the allocator start 16 bytes past a page). On short rows
+// the masked part block costs more than it saves.
 template <class V, class Rule>
 void RunKernel(const TBlendContext& c, uint8_t op) {
   // The context is copied into locals: stores through the pixel pointers could alias it.
@@ -340,31 +381,29 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
     const uint8_t* s = src + y * src_line;
     uint8_t* d = dst + y * dst_line;
     int32_t x = 0;
+    if constexpr (PartAccess<V>) {
+      const auto misalign = static_cast<int32_t>(reinterpret_cast<std::uintptr_t>(d) % V::Bytes);
+      if (width >= AlignedRowBlocks * Pixels && misalign != 0 && misalign % 4 == 0) {
+        x = (V::Bytes - misalign) / 4;
+        RunPartBlock<V, Rule>(s, d, x, op);
+        s += 4 * x;
+        d += 4 * x;
+      }
+    }
     for (; width - x >= Pixels; x += Pixels, s += V::Bytes, d += V::Bytes)
       RunBlock<V, Rule>(s, d, op);
-    if (x < width) {
-      const auto bytes = static_cast<std::size_t>(width - x) * 4;
-      alignas(64) uint8_t sb[V::Bytes] = {};
-      alignas(64) uint8_t db[V::Bytes] = {};
-      if (Rule::ReadsSource) std::memcpy(sb, s, bytes);
-      std::memcpy(db, d, bytes);
-      RunBlock<V, Rule>(sb, db, op);
-      std::memcpy(d, db, bytes);
-    }
+    if (x < width) RunPartBlock<V, Rule>(s, d, width - x, op);
   }
 }
 
-// floor(x / divisor) per lane through Divide, for n lanes (a multiple of Bytes).
+// (w * delta) div A per byte through ScaleByRatio, for n bytes (a multiple of Bytes).
 template <class V>
-void DivideLanes(const uint16_t* x, uint8_t divisor, uint16_t* q, std::size_t n) {
-  constexpr std::size_t Lanes = V::Bytes / 2;
-  const auto a = V::Set32(divisor);
-  const auto a16 = V::SpreadLo(a);
-  const auto r16 = V::SpreadLo(V::Reciprocal(a));
-  for (std::size_t i = 0; i + Lanes <= n; i += Lanes) {
-    const auto xv = V::Load(reinterpret_cast<const uint8_t*>(x + i));
-    V::Store(reinterpret_cast<uint8_t*>(q + i), Divide<V>(xv, a16, r16));
-  }
+void ScaleBytes(const uint8_t* delta, uint8_t w, uint8_t a, uint8_t* q, std::size_t n) {
+  const auto w32 = V::Set32(w);
+  const auto a32 = V::Set32(a);
+  const auto m = Ratio<V>(w32, a32);
+  for (std::size_t i = 0; i + V::Bytes <= n; i += V::Bytes)
+    V::Store(q + i, ScaleByRatio<V>(V::Load(delta + i), w32, a32, m));
 }
 
 #undef FOOT_SIMD_INLINE

@@ -30,7 +30,6 @@ struct Sse2 {
   static R Sub8(R a, R b) { return _mm_sub_epi8(a, b); }
   static R SubsU8(R a, R b) { return _mm_subs_epu8(a, b); }
   static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
-  static R Sub16(R a, R b) { return _mm_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
   static R Sub32(R a, R b) { return _mm_sub_epi32(a, b); }
   static R MulLo16(R a, R b) { return _mm_mullo_epi16(a, b); }
@@ -49,7 +48,6 @@ struct Sse2 {
   }
   static R CmpEq8(R a, R b) { return _mm_cmpeq_epi8(a, b); }
   static R CmpEq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
-  static R CmpGt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
   static R UnpackLo8(R a, R b) { return _mm_unpacklo_epi8(a, b); }
   static R UnpackHi8(R a, R b) { return _mm_unpackhi_epi8(a, b); }
   static R SpreadLo(R a) {
@@ -69,9 +67,9 @@ struct Sse2 {
     const R aa = _mm_or_si128(a, _mm_slli_epi32(a, 8));
     return _mm_or_si128(aa, _mm_slli_epi32(aa, 16));
   }
-  // floor(65535 / A) per 32-bit lane (exact: see the divider).
-  static R Reciprocal(R a) {
-    return _mm_cvttps_epi32(_mm_div_ps(_mm_set1_ps(65535.0f), _mm_cvtepi32_ps(a)));
+  // The float quotient n / a per 32-bit lane, truncated (exact where the divider uses it).
+  static R Quotient32(R n, R a) {
+    return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(a)));
   }
 };
 

@@ -7,14 +7,7 @@
 
 #include "foot/image/blend/blend_kernels.h"
 #include "foot/image/blend/blend_kernels_fast_p.h"
-
-// Whether the processor has an instruction-set feature, named as the compiler's builtin
-// names it; false where there is no such builtin.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define FOOT_CPU_HAS(feature) (__builtin_cpu_supports(feature) != 0)
-#else
-#define FOOT_CPU_HAS(feature) false
-#endif
+#include "foot/platform/cpu_features_p.h"
 
 namespace foot {
 
@@ -34,7 +27,8 @@ struct LevelRow {
 constexpr std::array Levels = {
     LevelRow{SimdLevel::Scalar, "scalar", [] { return true; }, nullptr},
     LevelRow{SimdLevel::Sse2, "sse2", [] { return true; }, &Sse2KernelSet},  // every x86-64
-    LevelRow{SimdLevel::Avx2, "avx2", [] { return FOOT_CPU_HAS("avx2"); }, &Avx2KernelSet},
+    LevelRow{SimdLevel::Avx2, "avx2", &platform::Avx2Usable, &Avx2KernelSet},
+    LevelRow{SimdLevel::Avx512, "avx512", &platform::Avx512Usable, &Avx512KernelSet},
 };
 
 constexpr bool LevelsInOrder() {
