@@ -31,13 +31,11 @@ echo "includes point down the layers; private headers stay in the library and it
 
 build plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOOT_BUILD_APP=ON
 run_tests plain
-# The draw and kernel suites again with the kernels installed at start capped at SSE2,
-# and forced to the reference (the fast-kernel suites compare every level either way).
-echo "== tests: plain, kernels capped at sse2 and forced to the reference"
-FOOT_SIMD_LEVEL=sse2 ./build/plain/tests/foot_tests --gtest_brief=1 \
-  --gtest_filter='Draw*:BlendKernels*:FastKernels*:AllKernels*'
-FOOT_REFERENCE_KERNELS=1 ./build/plain/tests/foot_tests --gtest_brief=1 \
-  --gtest_filter='Draw*:BlendKernels*'
+# The library's suites again with the kernels installed at start capped at SSE2 and at
+# AVX2, and forced to the reference (the fast-kernel suites compare every level anyway).
+echo "== tests: library, kernels capped at sse2 and avx2, and forced to the reference"
+for level in sse2 avx2; do FOOT_SIMD_LEVEL=$level ./build/plain/tests/foot_tests --gtest_brief=1; done
+FOOT_REFERENCE_KERNELS=1 ./build/plain/tests/foot_tests --gtest_brief=1
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

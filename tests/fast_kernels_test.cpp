@@ -229,19 +229,21 @@ void Sweep(Comparer& cmp, Id id) {
   if (k.Mode == dmBlendFade) SweepPartOf(cmp, id, SweepPart{{0, 1, 2, 128, 254, 255}, 256, true});
 }
 
-class FastKernels : public ::testing::Test {
+// The vector kernels' suites switch levels themselves, also in a run whose environment
+// forces the reference kernels (FOOT_REFERENCE_KERNELS=1); the environment's choice comes
+// back afterwards.
+template <typename Base>
+class VectorLevels : public Base {
  protected:
   void SetUp() override {
     if (FastLevels().empty()) GTEST_SKIP() << "no vector kernels on this machine";
+    UseReferenceKernels(false);
   }
+  void TearDown() override { InstallFastKernels(); }
 };
 
-class FastKernelSweep : public ::testing::TestWithParam<Id> {
- protected:
-  void SetUp() override {
-    if (FastLevels().empty()) GTEST_SKIP() << "no vector kernels on this machine";
-  }
-};
+using FastKernels = VectorLevels<::testing::Test>;
+using FastKernelSweep = VectorLevels<::testing::TestWithParam<Id>>;
 
 TEST_P(FastKernelSweep, MatchesTheReferenceOverTheWholeSweep) {
   Comparer cmp;
@@ -414,6 +416,7 @@ TEST_F(FastKernels, OverlappingAreasGiveTheReferenceResult) {
 
 TEST(KernelDispatch, LevelsSwitchTheTableAndBack) {
   RestoreKernels restore;
+  UseReferenceKernels(false);
   SetSimdLevelCap(SimdLevel::Scalar);
   EXPECT_EQ(ActiveSimdLevel(), SimdLevel::Scalar);
   for (std::size_t i = 0; i < BlendKernelCount; ++i)
