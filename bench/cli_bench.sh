@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Whole-process timings of foot beside ImageMagick on the same files, in one run:
+# Whole-process timings of foot beside its peers on the same files, in one run:
 #  - foot compose on a SIZE x SIZE face and mask (default 4096), to .f, .bmp and .png,
-#    against ImageMagick's CopyOpacity composite to .png and .bmp;
+#    against the floor (reading both files and writing the foot's bytes to disk with cat,
+#    head and sync) and the same job by ImageMagick 6 (CopyOpacity composite, to .png and
+#    .bmp), GraphicsMagick (composite -compose CopyOpacity) and libvips (the mask's first
+#    band joined to the face: two vips commands);
 #  - a batch of COUNT small sprites (default 200, 64 x 64) in one foot process, against
 #    one foot process per sprite (and one ImageMagick process per sprite), and against the
 #    same batch with every flush to disk made a no-op (the fault library of
 #    cli/tests/fault loaded with FOOT_FAULT_FSYNC=noop): the cost of the flushes;
 #  - PNG: foot compose to .png at the default level and at --png-level 1, 9 and 12 against
-#    the same compose to .f (the floor: the pixels written uncompressed), and the PNG
-#    files' sizes against ImageMagick's default PNG of the same image: the big compose,
-#    the demo's foot and the pictures in docs/ (each converted by both tools).
+#    the floor, and the PNG files' sizes against ImageMagick's default PNG of the same
+#    image: the big compose, the demo's foot and the pictures in docs/ (each converted by
+#    both tools).
 # Each figure is the best of REPEAT runs (default 3) of wall-clock time, from the page
 # cache. Prints Markdown tables. Usage: bash bench/cli_bench.sh [BUILD-DIR]
 # BEFORE_FOOT=path/to/another/foot adds its compose to .png (an older build, say) to the
@@ -24,7 +27,7 @@ repeat=${REPEAT:-3}
 foot=$PWD/$build/cli/foot
 magick=/usr/bin/convert-im6.q16  # the real program; /usr/local/bin/convert may be a wrapper
 [ -x "$foot" ] || { echo "no $foot: build first (see README)"; exit 1; }
-[ -x "$magick" ] || { echo "no $magick: apt-get install imagemagick"; exit 1; }
+bash scripts/setup.sh imagemagick graphicsmagick libvips-tools
 shim=$PWD/$build/cli/tests/fault/libfoot_fault_shim.so
 [ -f "$shim" ] || { echo "no $shim: build with -DFOOT_BUILD_BENCH=ON"; exit 1; }
 
@@ -64,12 +67,27 @@ per_file() {  # per_file TOOL FORMAT: one process per sprite
   done
 }
 
+# The floor: both inputs read, the foot's bytes (a 24-byte header and 4 bytes a pixel)
+# written and flushed to disk, as foot flushes its output.
+floor() {
+  cat big/face.bmp big/mask.bmp > /dev/null
+  head -c $((24 + size * size * 4)) /dev/zero > out/floor.bin
+  sync out/floor.bin
+}
+vips_compose() {
+  vips extract_band big/mask.bmp out/mask_band.v 0
+  vips bandjoin "big/face.bmp out/mask_band.v" out/big_vips.png
+}
+
 mkdir -p out
+best floor floor
 best foot_f "$foot" compose big/face.bmp big/mask.bmp -o out/big.f
 best foot_bmp "$foot" compose big/face.bmp big/mask.bmp -o out/big.bmp
 best foot_png "$foot" compose big/face.bmp big/mask.bmp -o out/big.png
 best im_png "$magick" big/face.bmp big/mask.bmp -alpha off -compose CopyOpacity -composite out/big_im.png
 best im_bmp "$magick" big/face.bmp big/mask.bmp -alpha off -compose CopyOpacity -composite out/big_im.bmp
+best gm_png gm composite -compose CopyOpacity big/mask.bmp big/face.bmp out/big_gm.png
+best vips_png vips_compose
 best batch_png "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp' -o out -f png
 best batch_png_j1 "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp' -o out -f png -j 1
 best batch_f "$foot" compose sprites/s*[0-9].bmp --mask-pattern '{stem}_mask.bmp' -o out
@@ -87,6 +105,20 @@ fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { echo $(($1 / 1000000)); }
+echo "Compose ${size}² (face and mask from the page cache) against the floor and the peers:"
+echo
+echo "| job | ms | x floor | foot → .png's time over this one |"
+echo "|---|---|---|---|"
+peer() { echo "| $1 | $(ms "${best[$2]}") | $(ratio "${best[$2]}" "${best[floor]}") | $(ratio "${best[foot_png]}" "${best[$2]}") |"; }
+peer "floor: read both files, write and flush the foot's bytes" floor
+peer "foot compose → .f" foot_f
+peer "foot compose → .bmp" foot_bmp
+peer "foot compose → .png" foot_png
+peer "ImageMagick 6 → .png" im_png
+peer "ImageMagick 6 → .bmp" im_bmp
+peer "GraphicsMagick → .png" gm_png
+peer "libvips (two commands) → .png" vips_png
+echo
 echo "| task | ms | reference | reference ms | ratio |"
 echo "|---|---|---|---|---|"
 row() { echo "| $1 | $(ms "${best[$2]}") | $3 | $(ms "${best[$4]}") | $(ratio "${best[$2]}" "${best[$4]}") |"; }
@@ -100,19 +132,19 @@ row "batch of $count sprites → .png, one process ($(nproc) jobs)" batch_png "t
 row "foot per sprite → .png" per_file_png "ImageMagick per sprite → .png" im_per_file_png
 
 echo
-echo "PNG against the floor (compose to .f) and ImageMagick, in the same run:"
+echo "PNG levels against the floor and ImageMagick's sizes, in the same run:"
 echo
-echo "| foot compose ${size}² → .png | ms | x the .f floor | bytes | x ImageMagick's |"
+echo "| foot compose ${size}² → .png | ms | x floor | bytes | x ImageMagick's |"
 echo "|---|---|---|---|---|"
 size_of() { stat -c %s "$1"; }
 png_row() {
-  echo "| $1 | $(ms "${best[$2]}") | $(ratio "${best[$2]}" "${best[foot_f]}") | $(size_of "$3") |" \
+  echo "| $1 | $(ms "${best[$2]}") | $(ratio "${best[$2]}" "${best[floor]}") | $(size_of "$3") |" \
     "$(ratio "$(size_of "$3")" "$(size_of out/big_im.png)") |"
 }
 png_row "default level" foot_png out/big.png
 for level in 1 9 12; do png_row "--png-level $level" "foot_png_$level" "out/big_$level.png"; done
 if [ -n "${BEFORE_FOOT:-}" ]; then png_row "$BEFORE_FOOT" before_png out/big_before.png; fi
-echo "| ImageMagick | $(ms "${best[im_png]}") | $(ratio "${best[im_png]}" "${best[foot_f]}") | $(size_of out/big_im.png) | 1.00 |"
+echo "| ImageMagick | $(ms "${best[im_png]}") | $(ratio "${best[im_png]}" "${best[floor]}") | $(size_of out/big_im.png) | 1.00 |"
 
 # Real pictures: the demo's foot and the README's pictures, as PNG by both tools.
 echo

@@ -78,7 +78,7 @@ using FilterSpanFunction = void (*)(const uint8_t*, const uint8_t*, uint8_t*, ui
 
 FilterSpanFunction BestFilterSpan() {
 #if defined(__x86_64__)
-  if (SupportedSimdLevel() == SimdLevel::Avx2) return FilterSpanAvx2;
+  if (SupportedSimdLevel() >= SimdLevel::Avx2) return FilterSpanAvx2;
 #endif
   return FilterSpan;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs that are missing (sudo when not root).
+# Installs the Debian packages the project needs that are missing (sudo when not root),
+# and any named on the command line (the benchmarks name the peers they measure).
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core desktop-file-utils python3 groff-base
   dpkg-dev lintian appstream nlohmann-json3-dev
+  "$@"
 )
 
 missing=()
