@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process timings of foot beside its peers on the same files, in one run:
 #  - foot compose on a SIZE x SIZE face and mask (default 4096), to .f, .bmp and .png,
-#    against the floor (reading both files and writing the foot's bytes to disk with cat,
-#    head and sync) and the same job by ImageMagick 6 (CopyOpacity composite, to .png and
+#    against the floor (reading both files and writing the foot's bytes to disk with cat
+#    and dd) and the same job by ImageMagick 6 (CopyOpacity composite, to .png and
 #    .bmp), GraphicsMagick (composite -compose CopyOpacity) and libvips (the mask's first
 #    band joined to the face: two vips commands);
 #  - a batch of COUNT small sprites (default 200, 64 x 64) in one foot process, against
@@ -68,11 +68,11 @@ per_file() {  # per_file TOOL FORMAT: one process per sprite
 }
 
 # The floor: both inputs read, the foot's bytes (a 24-byte header and 4 bytes a pixel)
-# written and flushed to disk, as foot flushes its output.
+# written in 4 MiB blocks and flushed to disk, as foot flushes its output.
 floor() {
   cat big/face.bmp big/mask.bmp > /dev/null
-  head -c $((24 + size * size * 4)) /dev/zero > out/floor.bin
-  sync out/floor.bin
+  dd if=/dev/zero of=out/floor.bin bs=4M count=$((24 + size * size * 4)) iflag=count_bytes \
+    conv=fsync status=none
 }
 vips_compose() {
   vips extract_band big/mask.bmp out/mask_band.v 0
