@@ -17,8 +17,8 @@ namespace foot::bench {
 // A bottom-up 24-bit BMP of Side x Side pixels with a varied picture, biSizeImage left 0.
 inline void WriteBmp24(const std::string& name, int32_t side, uint32_t seed) {
   const std::size_t row = static_cast<std::size_t>(side) * 3;
-  test::BmpSpec layout{side, side, false, 24,
-                       std::vector<uint8_t>(row * static_cast<std::size_t>(side))};
+  test::BmpRecipe layout{side, side, false, 24,
+                         std::vector<uint8_t>(row * static_cast<std::size_t>(side))};
   layout.image_size_field = false;
   // The bytes come in file order: the bottom row first.
   uint32_t x = seed;

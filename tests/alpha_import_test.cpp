@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::AlphaMask;
 using test::BlueMask;
-using test::BmpSpec;
+using test::BmpRecipe;
 using test::BuildBmp;
 using test::GreenMask;
 using test::PixelsOf;
@@ -42,7 +42,7 @@ std::vector<uint8_t> ColoursOf(const TFoot& image) {
 
 class AlphaImportTest : public test::ImageFileTest {
  protected:
-  std::string WriteMask(const BmpSpec& layout) {
+  std::string WriteMask(const BmpRecipe& layout) {
     const std::string file = dir_.File("mask.bmp");
     test::WriteFile(file, BuildBmp(layout));
     return file;
@@ -111,7 +111,7 @@ TEST_F(AlphaImportTest, ThirtyTwoBitMasksAreReadAtFourBytesPerPixel) {
   const std::vector<uint8_t> mask = {10, 20, 30, 99, 40, 50, 60, 99, 70, 80, 90, 99};
   const struct {
     const char* what;
-    BmpSpec layout;
+    BmpRecipe layout;
   } cases[] = {
       {"no compression", {3, 1, false, 32, mask}},
       {"bit fields after a 40-byte header",

@@ -40,7 +40,7 @@ std::vector<uint8_t> Headers(int32_t width, int32_t file_height, uint16_t bits, 
 
 }  // namespace
 
-std::vector<uint8_t> BuildBmp(const BmpSpec& layout) {
+std::vector<uint8_t> BuildBmp(const BmpRecipe& layout) {
   const std::size_t row_bytes = static_cast<std::size_t>(layout.width) * (layout.bits / 8);
   const std::size_t padded = (row_bytes + 3) / 4 * 4;
   if (layout.pixels.size() != row_bytes * layout.height) {

@@ -24,7 +24,7 @@ inline constexpr uint32_t BiAlphaBitFields = 6;
 
 // A BMP file. Pixels are given top row first, bits / 8 bytes each, unpadded; the builder
 // lays the rows out bottom-up or top-down with each row padded to 4 bytes.
-struct BmpSpec {
+struct BmpRecipe {
   int32_t width = 0;
   int32_t height = 0;  // without sign; top_down gives the sign in the file
   bool top_down = false;
@@ -39,7 +39,7 @@ struct BmpSpec {
   std::vector<uint32_t> masks = {};
   bool image_size_field = true;  // false leaves biSizeImage 0, as BI_RGB files may
 };
-std::vector<uint8_t> BuildBmp(const BmpSpec& layout);
+std::vector<uint8_t> BuildBmp(const BmpRecipe& layout);
 
 // A BMP whose header fields are given as they stand, followed by tail bytes of zero.
 std::vector<uint8_t> BmpHeaderOnly(int32_t width, int32_t height, uint16_t bits, std::size_t tail);

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::AlphaMask;
 using test::BlueMask;
-using test::BmpSpec;
+using test::BmpRecipe;
 using test::BuildBmp;
 using test::GreenMask;
 using test::PixelsOf;
@@ -71,7 +71,7 @@ TEST_F(BmpTest, LoadsEachRowOrderDepthAndHeaderLength) {
     zero_alpha[i] = 0;
   const struct {
     const char* what;
-    BmpSpec layout;
+    BmpRecipe layout;
     std::vector<uint8_t> pixels;
   } cases[] = {
       {"24-bit bottom-up", {3, 2, false, 24, Picture24}, WithOpaqueAlpha(Picture24)},

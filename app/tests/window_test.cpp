@@ -25,7 +25,7 @@ namespace footprep {
 namespace {
 
 namespace fs = std::filesystem;
-using foot::test::BmpSpec;
+using foot::test::BmpRecipe;
 
 // Answers the open dialog from a queue; an empty answer cancels. It also moves the
 // process's current directory into the chosen file's folder, as a dialog may.
@@ -109,7 +109,7 @@ class Window : public ::testing::Test {
 
   template <typename F>
   void WriteBmp(const std::string& name, int32_t w, int32_t h, F f) {
-    BmpSpec layout;
+    BmpRecipe layout;
     layout.width = w;
     layout.height = h;
     layout.pixels = Pixels24(w, h, f);

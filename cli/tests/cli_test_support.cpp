@@ -146,7 +146,7 @@ std::string DemoFile(const std::string& name) {
 }
 
 std::vector<uint8_t> PatternBmp(int32_t width, int32_t height, uint8_t seed) {
-  foot::test::BmpSpec layout;
+  foot::test::BmpRecipe layout;
   layout.width = width;
   layout.height = height;
   layout.pixels.resize(static_cast<std::size_t>(width) * height * 3);

@@ -35,7 +35,7 @@ const std::string SanitizerVariable = "ASAN_OPTIONS=verify_asan_link_order=0:det
 
 // A 24-bit BMP of noise: its PNG is as large as its pixels.
 std::vector<uint8_t> NoiseBmp(int32_t width, int32_t height, uint32_t seed) {
-  foot::test::BmpSpec layout;
+  foot::test::BmpRecipe layout;
   layout.width = width;
   layout.height = height;
   layout.pixels.resize(static_cast<std::size_t>(width) * height * 3);

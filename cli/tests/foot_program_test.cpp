@@ -75,7 +75,7 @@ class FootProgram : public ::testing::Test {
 
 TEST_F(FootProgram, ComposeWritesTheWindowsBytesForEveryChannel) {
   // A 32-bit mask as well as the demo's 24-bit one.
-  foot::test::BmpSpec mask32{220, 200, true, 32, foot::test::CountingBytes(220 * 200 * 4, 5)};
+  foot::test::BmpRecipe mask32{220, 200, true, 32, foot::test::CountingBytes(220 * 200 * 4, 5)};
   WriteFile(File("mask32.bmp"), foot::test::BuildBmp(mask32));
   const struct {
     const char* word;

@@ -74,8 +74,8 @@ class InfoJson : public ::testing::Test {
 
 TEST_F(InfoJson, OneObjectPerFileWithItsFormatsFields) {
   const std::string bmp = "say \"hi\" caf\xC3\xA9.bmp";
-  foot::test::BmpSpec spec{3, 2, false, 24, foot::test::CountingBytes(3 * 2 * 3, 1)};
-  foot::test::WriteFile(File(bmp), foot::test::BuildBmp(spec));
+  foot::test::BmpRecipe recipe{3, 2, false, 24, foot::test::CountingBytes(3 * 2 * 3, 1)};
+  foot::test::WriteFile(File(bmp), foot::test::BuildBmp(recipe));
   ASSERT_EQ(test::RunFoot({"convert", bmp, "x.f"}, dir_.Path().string()).status, 0);
   ASSERT_EQ(test::RunFoot({"convert", bmp, "x.png"}, dir_.Path().string()).status, 0);
   const std::vector<json> objects = Info({bmp, "x.f", "x.png"}, 0);
@@ -90,8 +90,8 @@ TEST_F(InfoJson, OneObjectPerFileWithItsFormatsFields) {
 
 TEST_F(InfoJson, RefusedFilesAndNamesThatAreNotUtf8) {
   const std::string latin1 = "caf\xE9.bmp";
-  foot::test::BmpSpec spec{2, 2, true, 32, foot::test::CountingBytes(2 * 2 * 4, 1)};
-  foot::test::WriteFile(File(latin1), foot::test::BuildBmp(spec));
+  foot::test::BmpRecipe recipe{2, 2, true, 32, foot::test::CountingBytes(2 * 2 * 4, 1)};
+  foot::test::WriteFile(File(latin1), foot::test::BuildBmp(recipe));
   foot::test::WriteFile(File("eight.bmp"), foot::test::BmpHeaderOnly(4, 4, 8, 16));
   // The library takes a backslash as a folder separator: that name is a missing file.
   const std::vector<json> objects = Info({latin1, "eight.bmp", "back\\slash.png"}, 1);
