@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "cli_error.h"
@@ -80,11 +81,19 @@ ImageFacts DescribePng(const std::string& file_name, uint64_t max_pixels) {
   return facts;
 }
 
+// Appends the member "Name": Value (JSON text) to an object being written: its opening
+// brace before the first member, a comma before the others.
+void AddMember(std::string& json, std::string_view name, std::string_view value) {
+  json.append(json.empty() ? "{" : ",");
+  json.append(JsonString(name)).append(":").append(value);
+}
+
 // The start of a file's JSON object: its name, and its bytes in hexadecimal when they are
 // not UTF-8 (the name then carries U+FFFD in their place).
 std::string JsonFileMember(const std::string& file_name) {
-  std::string json = "{\"file\":" + JsonString(file_name);
-  if (!IsUtf8(file_name)) json += ",\"file_hex\":" + JsonString(HexBytes(file_name));
+  std::string json;
+  AddMember(json, "file", JsonString(file_name));
+  if (!IsUtf8(file_name)) AddMember(json, "file_hex", JsonString(HexBytes(file_name)));
   return json;
 }
 
@@ -102,18 +111,20 @@ ImageFacts ReadImageFacts(const std::string& file_name, uint64_t max_pixels) {
 }
 
 std::string ImageFactsJson(const std::string& file_name, const ImageFacts& facts) {
-  std::string json = JsonFileMember(file_name) + ",\"format\":" + JsonString(facts.format) +
-                     ",\"width\":" + std::to_string(facts.width) +
-                     ",\"height\":" + std::to_string(facts.height);
-  for (const InfoField& field : facts.fields) {
-    json += "," + JsonString(field.name) + ":" +
-            (field.kind == InfoField::Text ? JsonString(field.value) : field.value);
-  }
-  return json + "}";
+  std::string json = JsonFileMember(file_name);
+  AddMember(json, "format", JsonString(facts.format));
+  AddMember(json, "width", std::to_string(facts.width));
+  AddMember(json, "height", std::to_string(facts.height));
+  for (const InfoField& field : facts.fields)
+    AddMember(json, field.name,
+              field.kind == InfoField::Text ? JsonString(field.value) : field.value);
+  return json.append("}");
 }
 
 std::string FailureJson(const std::string& file_name, const std::string& message) {
-  return JsonFileMember(file_name) + ",\"error\":" + JsonString(message) + "}";
+  std::string json = JsonFileMember(file_name);
+  AddMember(json, "error", JsonString(message));
+  return json.append("}");
 }
 
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
