@@ -35,7 +35,11 @@ void ImportMask(TFoot& image, const std::string& mask, int32_t channel, uint64_t
   RequireInput(mask);
   if (FormatOf(mask) == ImageFormat::Bmp) {
     std::lock_guard lock(LibraryMutex());
-    if (!image.ImportAlpha(mask, channel, false)) MaskSizeDiffers(mask, image);
+    // The face's record is this job's own: the tool's store shares no record by name, so
+    // the copy that a named record gets before a change would only cost time (64 MiB for a
+    // 4096 x 4096 face). The alpha goes into the loaded record itself.
+    static_assert(!tool::ToolStoreSettings.ShareByName);
+    if (!image.ImportAlpha(mask, channel, true)) MaskSizeDiffers(mask, image);
     return;
   }
   const FootPtr mask_image = LoadImage(mask, max_pixels);
