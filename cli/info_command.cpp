@@ -62,6 +62,8 @@ ImageFacts DescribeFootFile(const std::string& file_name) {
   for (const auto& [name, value] : fields) {
     facts.text += std::string(separator) + name + " " + std::to_string(value);
     separator = ", ";
+    // The width and height are the facts' own; the other four are the format's fields.
+    if (std::string_view(name) == "width" || std::string_view(name) == "height") continue;
     std::string key = name;
     std::replace(key.begin(), key.end(), ' ', '_');
     facts.fields.push_back({key, std::to_string(value), InfoField::Number});

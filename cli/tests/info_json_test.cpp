@@ -65,11 +65,15 @@ class InfoJson : public ::testing::Test {
     EXPECT_EQ(run.status, expected_status) << run.err;
     std::vector<json> objects;
     std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
+    lines_.clear();
+    for (std::string line; std::getline(lines, line);) {
+      lines_.push_back(line);
       objects.push_back(json::parse(line));
+    }
     return objects;
   }
   foot::test::TempDir dir_;
+  std::vector<std::string> lines_;  // the output's lines, as written
 };
 
 TEST_F(InfoJson, OneObjectPerFileWithItsFormatsFields) {
@@ -79,6 +83,10 @@ TEST_F(InfoJson, OneObjectPerFileWithItsFormatsFields) {
   ASSERT_EQ(test::RunFoot({"convert", bmp, "x.f"}, dir_.Path().string()).status, 0);
   ASSERT_EQ(test::RunFoot({"convert", bmp, "x.png"}, dir_.Path().string()).status, 0);
   const std::vector<json> objects = Info({bmp, "x.f", "x.png"}, 0);
+  // Each name once: a parser keeps only one of two equal names, so the text is checked.
+  ASSERT_EQ(lines_.size(), 3u);
+  EXPECT_EQ(lines_[1], R"({"file":"x.f","format":"f","width":3,"height":2,"pixel_count":6,)"
+                       R"("byte_size":24,"line_size":12,"slot":0})");
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[0], json::parse(R"({"file": )" + JsonString(bmp) + R"(, "format": "bmp",
       "width": 3, "height": 2, "depth": 24, "rows": "bottom-up"})"));
