@@ -1,5 +1,6 @@
 #include "unit1.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -22,11 +23,12 @@ namespace footprep {
 
 namespace {
 
-// The icon's sizes, built in from app/icons.
+// Every size of the icon that app/CMakeLists.txt builds in; each file gives its own size.
 QIcon WindowIcon() {
   QIcon icon;
-  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-    icon.addFile(QStringLiteral(":/footprep/icons/footprep-%1.png").arg(size), QSize(size, size));
+  const QDir folder(QStringLiteral(":/footprep/icons"));
+  for (const QString& name : folder.entryList({QStringLiteral("footprep-*.png")}))
+    icon.addFile(folder.filePath(name));
   return icon;
 }
 
