@@ -1,5 +1,6 @@
 // The blend kernels as installed at start (the vector kernels where the processor has
-// them), the same kernels of the level below and the scalar reference kernels, beside
+// them), the same kernels of the level below (called in turn with them, on the same
+// buffers) and the scalar reference kernels, beside
 // memcpy of the same bytes and pixman's SRC and OVER on the same pixels, at 4096 x 4096,
 // 1024 x 1024 and 256 x 256, with two kinds of source alpha: uniform random, and
 // sprite-like (runs of 0 and 255 with a few per cent in between at their edges). Buffers
@@ -12,6 +13,7 @@
 #include <pixman.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -176,22 +178,50 @@ void TakeLowerLevel() {
   foot::SetSimdLevelCap(active);
 }
 
-enum class Which { Installed, Lower, Reference };
-
-// The kernel over the whole image: the installed one, the level below's, or the reference.
-void Kernel(benchmark::State& state, int size, Alpha kind, std::size_t index, Which which) {
+// The kernel over the whole image: the installed one or the reference.
+void Kernel(benchmark::State& state, int size, Alpha kind, std::size_t index, bool reference) {
   Pair& pair = PairOf(size, kind);
   pair.Reset();
   const BlendKernelInfo& k = foot::BlendKernelInfos[index];
-  const foot::TBlendKernel kernel = which == Which::Reference ? k.Reference
-                                    : which == Which::Lower   ? Lower().kernels[index]
-                                                              : foot::BlendKernels[index];
+  const foot::TBlendKernel kernel = reference ? k.Reference : foot::BlendKernels[index];
   const foot::TBlendContext context = pair.Context();
   const uint8_t op = OpacityOf(k);
   for (auto _ : state) {
     kernel(context, op);
     benchmark::ClobberMemory();
   }
+  Finish(state, size);
+}
+
+// The installed kernel and the level below's, called in turn on the same buffers, the
+// first of the two changing each iteration: the ratio of their times is then free of
+// what moves between runs seconds apart (where the pages lie, other work on the machine),
+// which at 4096 x 4096, where both wait on memory, is larger than the difference. The
+// benchmark's time is the installed kernel's; "lower_ratio" is the lower's time over it.
+void PairedKernel(benchmark::State& state, int size, Alpha kind, std::size_t index) {
+  Pair& pair = PairOf(size, kind);
+  pair.Reset();
+  const BlendKernelInfo& k = foot::BlendKernelInfos[index];
+  const foot::TBlendKernel kernels[2] = {foot::BlendKernels[index], Lower().kernels[index]};
+  const foot::TBlendContext context = pair.Context();
+  const uint8_t op = OpacityOf(k);
+  double seconds[2] = {0, 0};
+  int first = 0;
+  for (auto _ : state) {
+    double installed = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const int which = first ^ turn;
+      const auto start = std::chrono::steady_clock::now();
+      kernels[which](context, op);
+      benchmark::ClobberMemory();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      seconds[which] += took.count();
+      if (which == 0) installed = took.count();
+    }
+    state.SetIterationTime(installed);
+    first ^= 1;
+  }
+  state.counters["lower_ratio"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
   Finish(state, size);
 }
 
@@ -210,7 +240,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto it = run.counters.find("items_per_second");
       if (it == run.counters.end()) continue;
       if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        rates_[run.run_name.str()] = it->second.value;
+        const std::string& name = run.run_name.function_name;
+        rates_[name] = it->second.value;
+        const auto lower = run.counters.find("lower_ratio");
+        if (lower != run.counters.end()) lower_ratios_[name] = lower->second.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -242,7 +275,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
           const double over_rate = Rate(NameOf("pixman_OVER", size, kind));
           std::printf(" %.0f | %s | %s | %s | %s |", rate / 1e6,
                       Ratio(rate, Rate(NameOf("ref_" + name, size, kind)), 1).c_str(),
-                      Ratio(rate, Rate(NameOf("lower_" + name, size, kind)), 2).c_str(),
+                      LowerRatio(NameOf(name, size, kind)).c_str(),
                       Ratio(memcpy_rate, rate, 2).c_str(), Ratio(over_rate, rate, 2).c_str());
         }
         std::printf("\n");
@@ -263,11 +296,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::snprintf(text, sizeof text, "%.*f", digits, a / b);
     return text;
   }
+  // The speed against the level below, from the paired runs.
+  std::string LowerRatio(const std::string& name) const {
+    const auto it = lower_ratios_.find(name);
+    return it == lower_ratios_.end() ? "-" : Ratio(it->second, 1, 2);
+  }
   double Rate(const std::string& name) const {
     const auto it = rates_.find(name);
     return it == rates_.end() ? 0.0 : it->second;
   }
   std::map<std::string, double> rates_;
+  std::map<std::string, double> lower_ratios_;
 };
 
 void Register() {
@@ -280,15 +319,17 @@ void Register() {
                                    PIXMAN_OP_OVER);
       for (std::size_t i = 0; i < foot::BlendKernelCount; ++i) {
         const BlendKernelInfo& k = foot::BlendKernelInfos[i];
-        benchmark::RegisterBenchmark(NameOf(k.Name, size, kind).c_str(), Kernel, size, kind, i,
-                                     Which::Installed);
         if (Lower().level > foot::SimdLevel::Scalar) {
-          benchmark::RegisterBenchmark(NameOf(std::string("lower_") + k.Name, size, kind).c_str(),
-                                       Kernel, size, kind, i, Which::Lower);
+          benchmark::RegisterBenchmark(NameOf(k.Name, size, kind).c_str(), PairedKernel, size, kind,
+                                       i)
+              ->UseManualTime();
+        } else {
+          benchmark::RegisterBenchmark(NameOf(k.Name, size, kind).c_str(), Kernel, size, kind, i,
+                                       false);
         }
         if (size == 256 || Headline(k)) {
           benchmark::RegisterBenchmark(NameOf(std::string("ref_") + k.Name, size, kind).c_str(),
-                                       Kernel, size, kind, i, Which::Reference);
+                                       Kernel, size, kind, i, true);
         }
       }
     }
