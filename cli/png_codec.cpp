@@ -194,7 +194,7 @@ void WritePng(const std::string& file_name, const uint8_t* bits, int32_t width, 
   const std::size_t pieces = static_cast<std::size_t>((height - 1) / rows_per_piece + 1);
   const RowFilterChoice filter =
       options.Level == 0 ? RowFilterChoice::None : RowFilterChoice::Adaptive;
-  auto fill = [&](std::size_t index, std::vector<uint8_t>& bytes) {
+  auto fill = [&](std::size_t index, PieceBytes& bytes) {
     const auto first = static_cast<int32_t>(index) * rows_per_piece;
     FilterRows(bits, width, first, std::min(rows_per_piece, height - first), filter, bytes);
   };

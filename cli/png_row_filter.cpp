@@ -64,11 +64,17 @@ void FilterSpan(const uint8_t* row, const uint8_t* above, uint8_t* sub, uint8_t*
 }
 
 #if defined(__x86_64__)
-// The same loop compiled for AVX2 (twice as fast), taken where the library's kernels
-// find AVX2. Chosen by a test, not an ifunc, which ThreadSanitizer's start cannot run.
+// The same loop compiled for AVX2 (twice as fast) and for AVX-512, taken where the
+// library's kernels find those. Chosen by a test, not an ifunc, which ThreadSanitizer's
+// start cannot run.
 [[gnu::target("avx2")]] void FilterSpanAvx2(const uint8_t* row, const uint8_t* above, uint8_t* sub,
                                             uint8_t* up, uint8_t* paeth, std::size_t from,
                                             std::size_t to, Costs& costs) {
+  FilterSpanBody(row, above, sub, up, paeth, from, to, costs);
+}
+[[gnu::target("avx512f,avx512bw,avx512vl,avx512dq")]] void FilterSpanAvx512(
+    const uint8_t* row, const uint8_t* above, uint8_t* sub, uint8_t* up, uint8_t* paeth,
+    std::size_t from, std::size_t to, Costs& costs) {
   FilterSpanBody(row, above, sub, up, paeth, from, to, costs);
 }
 #endif
@@ -78,6 +84,7 @@ using FilterSpanFunction = void (*)(const uint8_t*, const uint8_t*, uint8_t*, ui
 
 FilterSpanFunction BestFilterSpan() {
 #if defined(__x86_64__)
+  if (SupportedSimdLevel() >= SimdLevel::Avx512) return FilterSpanAvx512;
   if (SupportedSimdLevel() >= SimdLevel::Avx2) return FilterSpanAvx2;
 #endif
   return FilterSpan;
@@ -108,7 +115,7 @@ Costs FilterCandidates(const uint8_t* row, const uint8_t* above, uint8_t* sub, u
 }  // namespace
 
 void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count,
-                RowFilterChoice choice, std::vector<uint8_t>& out) {
+                RowFilterChoice choice, PieceBytes& out) {
   const std::size_t bytes = static_cast<std::size_t>(width) * 4;
   out.resize((bytes + 1) * static_cast<std::size_t>(count));
   // The filters work on each byte and its neighbours in the same channel, so they are

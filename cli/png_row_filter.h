@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "zlib_stream.h"
+
 namespace foot::cli {
 
 enum class RowFilterChoice {
@@ -16,6 +18,6 @@ enum class RowFilterChoice {
 // row first) into Out, (1 + Width * 4) bytes per row. The row above First is read from
 // Bits, so any run of rows can be made on its own.
 void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count,
-                RowFilterChoice choice, std::vector<uint8_t>& out);
+                RowFilterChoice choice, PieceBytes& out);
 
 }  // namespace foot::cli

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "foot/platform/memory_block.h"
+
 namespace foot::cli {
 
 namespace {
@@ -99,7 +101,7 @@ class PieceCompressor {
     // the piece.
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor_.get(), raw_.size());
     if (out_size_ < bound) {
-      out_.reset(new uint8_t[bound]);
+      out_.reset(static_cast<uint8_t*>(platform::AllocScratch(bound)));
       out_size_ = bound;
     }
     const std::size_t size = libdeflate_deflate_compress(compressor_.get(), raw_.data(),
@@ -117,8 +119,8 @@ class PieceCompressor {
  private:
   Compressor compressor_;
   std::unique_ptr<BlockScanner> scanner_;
-  std::vector<uint8_t> raw_;
-  std::unique_ptr<uint8_t[]> out_;
+  PieceBytes raw_;
+  platform::MemBlock out_;
   std::size_t out_size_ = 0;
 };
 

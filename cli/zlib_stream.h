@@ -9,15 +9,32 @@
 #include <functional>
 #include <vector>
 
+#include "foot/platform/memory.h"
+
 namespace foot::cli {
 
 // libdeflate's levels: 0 stores, 1 is the fastest compression, 12 the smallest.
 constexpr int MinDeflateLevel = 0;
 constexpr int MaxDeflateLevel = 12;
 
+// Takes a piece's buffer from the platform's scratch blocks: each worker keeps one for all
+// its pieces, some MB in huge pages, so that filling it the first time does not fault
+// once per 4 KB.
+template <class T>
+struct ScratchAllocator {
+  using value_type = T;
+  ScratchAllocator() = default;
+  template <class U>
+  explicit ScratchAllocator(const ScratchAllocator<U>& /*other*/) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(platform::AllocScratch(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t /*n*/) { platform::FreeMem(p); }
+  bool operator==(const ScratchAllocator& /*other*/) const { return true; }
+};
+using PieceBytes = std::vector<uint8_t, ScratchAllocator<uint8_t>>;
+
 // Fills Bytes (resizing it) with the uncompressed bytes of piece Index. Runs on a worker
 // thread, for several pieces at once; it must only read what they share.
-using PieceFiller = std::function<void(std::size_t index, std::vector<uint8_t>& bytes)>;
+using PieceFiller = std::function<void(std::size_t index, PieceBytes& bytes)>;
 
 // Takes the stream's bytes in order, on the calling thread.
 using StreamSink = std::function<void(const uint8_t* data, std::size_t size)>;

@@ -45,7 +45,10 @@ std::vector<uint8_t> Compress(const std::vector<std::vector<uint8_t>>& pieces, i
                               unsigned threads) {
   std::vector<uint8_t> stream;
   WriteZlibStream(
-      pieces.size(), [&](std::size_t index, std::vector<uint8_t>& bytes) { bytes = pieces[index]; },
+      pieces.size(),
+      [&](std::size_t index, PieceBytes& bytes) {
+        bytes.assign(pieces[index].begin(), pieces[index].end());
+      },
       ZlibStreamOptions{level, threads},
       [&](const uint8_t* data, std::size_t size) {
         stream.insert(stream.end(), data, data + size);
@@ -100,7 +103,7 @@ TEST(ZlibStream, AFillerFailureComesOutOnTheCallingThread) {
     try {
       WriteZlibStream(
           50,
-          [](std::size_t index, std::vector<uint8_t>& bytes) {
+          [](std::size_t index, PieceBytes& bytes) {
             if (index == 17) throw std::runtime_error("piece 17 failed");
             bytes.assign(1000, static_cast<uint8_t>(index));
           },
@@ -118,7 +121,7 @@ TEST(ZlibStream, ASinkFailureStopsTheWorkers) {
   try {
     WriteZlibStream(
         1000,
-        [&](std::size_t index, std::vector<uint8_t>& bytes) {
+        [&](std::size_t index, PieceBytes& bytes) {
           bytes.assign(5000, static_cast<uint8_t>(index));
         },
         ZlibStreamOptions{1, 2},
@@ -132,7 +135,7 @@ TEST(ZlibStream, ASinkFailureStopsTheWorkers) {
 }
 
 TEST(ZlibStream, RefusesNoPiecesAndLevelsOutOfRange) {
-  auto fill = [](std::size_t, std::vector<uint8_t>& bytes) { bytes.assign(1, 0); };
+  auto fill = [](std::size_t, PieceBytes& bytes) { bytes.assign(1, 0); };
   auto sink = [](const uint8_t*, std::size_t) {};
   EXPECT_THROW(WriteZlibStream(0, fill, {}, sink), std::invalid_argument);
   EXPECT_THROW(WriteZlibStream(1, fill, ZlibStreamOptions{-1, 1}, sink), std::invalid_argument);

@@ -33,7 +33,6 @@ constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
 // system declines.
 void AdviseHugePages(void* block, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (size < HugeBlock) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
   const std::uintptr_t last = (begin + size) & ~(HugePage - 1);
@@ -57,7 +56,22 @@ void* AllocZeroed(std::size_t size) {
   CheckInjectedFailure();
   void* block = std::calloc(1, size);
   if (block == nullptr) throw std::bad_alloc();
-  AdviseHugePages(block, size);
+  if (size >= HugeBlock) AdviseHugePages(block, size);
+  return block;
+}
+
+void* AllocScratch(std::size_t size) {
+  if (size == 0) return nullptr;
+  CheckInjectedFailure();
+  if (size < HugePage) {
+    void* block = std::malloc(size);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+  }
+  const std::size_t whole = (size + HugePage - 1) & ~(HugePage - 1);
+  void* block = std::aligned_alloc(HugePage, whole);
+  if (block == nullptr) throw std::bad_alloc();
+  AdviseHugePages(block, whole);
   return block;
 }
 
