@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -360,6 +361,50 @@ TEST_F(FastKernels, LongRowsAtEveryDestinationOffset) {
         return;
       }
     }
+  }
+}
+
+// Rows of sprite-like source alpha (long runs of 0 and 255, short edges between) and
+// rows of random alpha, in an order that switches every way between them: where a level
+// runs a row in narrower blocks after a sprite-like one, and back in wide blocks after a
+// random one, every row still gets the reference's bytes. The rows are long enough for
+// the wide blocks' aligned stores.
+TEST_F(FastKernels, RowsSwitchingBetweenSpriteAndRandomAlpha) {
+  Comparer cmp;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const bool sprite_rows[] = {true, true, false, true, false, false, true, true};
+  Area a;
+  a.width = 64 * 16 + 77;
+  a.height = static_cast<int32_t>(std::size(sprite_rows));
+  a.src_line = static_cast<std::size_t>(a.width) * 4 + 12;
+  a.dst_line = static_cast<std::size_t>(a.width) * 4 + 4;
+  a.dst_offset = 8;
+  std::vector<uint8_t> src(a.src_line * std::size(sprite_rows));
+  std::vector<uint8_t> dst(a.dst_line * std::size(sprite_rows) + 8);
+  for (const BlendKernelInfo& k : BlendKernelInfos) {
+    FillRandom(dst, random);
+    for (std::size_t y = 0; y < std::size(sprite_rows); ++y) {
+      uint8_t* row = src.data() + y * a.src_line;
+      int run = 0;
+      uint8_t alpha = 0;
+      for (int32_t x = 0; x < a.width; ++x) {
+        for (int c = 0; c < 3; ++c)
+          row[4 * x + c] = static_cast<uint8_t>(byte(random));
+        if (!sprite_rows[y]) {
+          row[4 * x + 3] = static_cast<uint8_t>(byte(random));
+          continue;
+        }
+        if (run == 0) {
+          run = 40 + byte(random) % 160;
+          alpha = alpha == 0 ? 255 : 0;
+        }
+        --run;
+        row[4 * x + 3] = run < 3 ? static_cast<uint8_t>(1 + byte(random) % 254) : alpha;
+      }
+    }
+    const uint8_t op = OpacityWeighted(k) ? 77 : 255;
+    if (!cmp.Check(k.Id, op, a, src, dst, "rows switching")) return;
   }
 }
 

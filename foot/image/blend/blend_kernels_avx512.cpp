@@ -18,6 +18,7 @@
 
 #include <immintrin.h>
 
+#include "foot/image/blend/blend_avx2_ops_p.h"
 #include "foot/image/blend/blend_kernels_set_p.h"
 
 namespace foot {
@@ -28,6 +29,9 @@ struct Avx512 {
   using R = __m512i;
   static constexpr int Bytes = 64;
   static constexpr uint64_t AllLanes = ~uint64_t{0};
+
+  // The narrower set some rows run in (see RunKernel), built here with this file's flags.
+  using Half = Avx2;
 
   static R Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
   static void Store(uint8_t* p, R v) { _mm512_storeu_si512(p, v); }

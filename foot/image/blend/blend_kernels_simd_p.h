@@ -158,23 +158,27 @@ FOOT_SIMD_INLINE typename V::R NewAlpha32(typename V::R w, typename V::R dest_al
   }
 }
 
+// What a rule did with a block: left it alone, wrote it the short way (a copy or a
+// select, no arithmetic), or computed it.
+enum class Outcome { Unchanged, Short, Long };
+
 // Copy and keyed copy of the family's bytes.
 template <class V, Mode M, KernelFamily F>
 struct CopyBlock {
   static constexpr bool ReadsSource = true;
   using R = typename V::R;
-  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t /*op*/, R& out) {
+  FOOT_SIMD_INLINE static Outcome Apply(R s, R d, uint8_t /*op*/, R& out) {
     const R am = AlphaMask<V>();
     R take = F == KernelFamily::All     ? V::Set8(255)
              : F == KernelFamily::Color ? V::AndNot(am, V::Set8(255))
                                         : am;
     if constexpr (Keyed<M>) {
       const R zero = AlphaZero<V>(s);
-      if (AllSet<V>(zero)) return false;
+      if (AllSet<V>(zero)) return Outcome::Unchanged;
       take = V::AndNot(zero, take);
     }
     out = V::Select(take, s, d);
-    return true;
+    return Outcome::Short;
   }
 };
 
@@ -182,23 +186,27 @@ struct CopyBlock {
 // all family sets dA := 255. Keyed sA = 0 and source-weighted w = 0 are left alone.
 template <class V, Mode M, KernelFamily F>
 struct OpaqueBlock {
+  template <class W>
+  using On = OpaqueBlock<W, M, F>;
   static constexpr bool ReadsSource = true;
+  // Whether whole blocks of source alpha 0 or 255 take the short way.
+  static constexpr bool ShortOnSourceRuns = Keyed<M> || SourceWeighted<M>;
   using R = typename V::R;
   FOOT_SIMD_INLINE static R WithAlpha(R colour, R d) {
     const R am = AlphaMask<V>();
     return F == KernelFamily::All ? V::Or(colour, am) : V::Select(am, d, colour);
   }
-  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
+  FOOT_SIMD_INLINE static Outcome Apply(R s, R d, uint8_t op, R& out) {
     const R z = V::Zero();
     const R source_zero = AlphaZero<V>(s);
     if constexpr (Keyed<M> || SourceWeighted<M>) {
-      if (AllSet<V>(source_zero)) return false;  // sA = 0 gives w = 0 (and e = 0)
+      if (AllSet<V>(source_zero)) return Outcome::Unchanged;  // sA = 0 gives w = 0 (and e = 0)
     }
     if constexpr (M == Mode::Blend) {
       const R am = AlphaMask<V>();
       if (AllSet<V>(V::CmpEq32(V::And(s, am), am))) {
         out = WithAlpha(s, d);
-        return true;
+        return Outcome::Short;
       }
     }
     const R sa = V::AlphaBroadcast(s);
@@ -217,7 +225,7 @@ struct OpaqueBlock {
     }
     if constexpr (Keyed<M>) res = V::Select(source_zero, d, res);
     out = res;
-    return true;
+    return Outcome::Long;
   }
 };
 
@@ -225,35 +233,39 @@ struct OpaqueBlock {
 // step(w, A) and dA := A. Keyed sA = 0 is left alone.
 template <class V, Mode M, KernelFamily F>
 struct OverBlock {
+  template <class W>
+  using On = OverBlock<W, M, F>;
   static constexpr bool ReadsSource = true;
+  // Whether whole blocks of source alpha 0 or 255 take the short way.
+  static constexpr bool ShortOnSourceRuns = Keyed<M> || SourceWeighted<M>;
   using R = typename V::R;
-  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
+  FOOT_SIMD_INLINE static Outcome Apply(R s, R d, uint8_t op, R& out) {
     const R z = V::Zero();
     const R am = AlphaMask<V>();
     const R source_zero = AlphaZero<V>(s);
     const R dest_zero = AlphaZero<V>(d);
     if constexpr (Keyed<M>) {
-      if (AllSet<V>(source_zero)) return false;
+      if (AllSet<V>(source_zero)) return Outcome::Unchanged;
     }
     if constexpr (SourceWeighted<M>) {
       if (AllSet<V>(source_zero)) {
         // w = 0: only pixels with dA = 0 change, to the source colour and alpha 0 = sA.
-        if (NoneSet<V>(dest_zero)) return false;
+        if (NoneSet<V>(dest_zero)) return Outcome::Unchanged;
         out = V::Select(dest_zero, F == KernelFamily::All ? s : V::Select(am, d, s), d);
-        return true;
+        return Outcome::Short;
       }
     }
     if constexpr (M == Mode::Blend) {
       if (AllSet<V>(V::CmpEq32(V::And(s, am), am))) {  // A = 255 and q = delta
         out = F == KernelFamily::All ? s : V::Select(am, d, s);
-        return true;
+        return Outcome::Short;
       }
     }
     const R w = WeightBytes<V, M>(V::AlphaBroadcast(s), op);
     const R copy = F == KernelFamily::All ? V::Select(am, w, s) : V::Select(am, d, s);
     if (AllSet<V>(dest_zero)) {  // every pixel takes the source colour and dA := w
       out = Keyed<M> ? V::Select(source_zero, d, copy) : copy;
-      return true;
+      return Outcome::Short;
     }
     R colour;
     R res;
@@ -272,7 +284,7 @@ struct OverBlock {
     res = V::Select(dest_zero, copy, res);
     if constexpr (Keyed<M>) res = V::Select(source_zero, d, res);
     out = res;
-    return true;
+    return Outcome::Long;
   }
 };
 
@@ -282,17 +294,17 @@ template <class V, Mode M>
 struct AlphaBlock {
   static constexpr bool ReadsSource = M != Mode::Fade;
   using R = typename V::R;
-  FOOT_SIMD_INLINE static bool Apply(R s, R d, uint8_t op, R& out) {
+  FOOT_SIMD_INLINE static Outcome Apply(R s, R d, uint8_t op, R& out) {
     const R am = AlphaMask<V>();
     R leave = V::Zero();
     if constexpr (ReadsSource) {
       const R source_zero = AlphaZero<V>(s);
       // keyed sA = 0, e = 0, or a blend's sA = 0 (dA = 0 takes sA = 0): nothing changes
-      if (AllSet<V>(source_zero)) return false;
+      if (AllSet<V>(source_zero)) return Outcome::Unchanged;
       if constexpr (M == Mode::Blend) {
         if (AllSet<V>(V::CmpEq32(V::And(s, am), am))) {  // A2 with w = 255 is 255
           out = V::Or(d, am);
-          return true;
+          return Outcome::Short;
         }
       }
       if constexpr (M != Mode::BlendFade) leave = source_zero;
@@ -313,19 +325,26 @@ struct AlphaBlock {
     if constexpr (M == Mode::Blend) leave = V::AndNot(dest_zero, leave);
     const R res = V::Or(V::AndNot(am, d), V::template Sll32<24>(a));
     out = V::Select(leave, d, res);
-    return true;
+    return Outcome::Long;
   }
 };
 
 // One block at S and D. A block the rule leaves alone is stored back unchanged: on
 // large areas a store that depends on the data costs more than the store itself.
+// True where the block was computed (took the long way).
 template <class V, class Rule>
-FOOT_SIMD_INLINE void RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
+FOOT_SIMD_INLINE bool RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
   typename V::R out;
   const typename V::R sv = Rule::ReadsSource ? V::Load(s) : V::Zero();
-  const typename V::R dv = V::Load(d);
-  if (!Rule::Apply(sv, dv, op, out)) out = dv;
+  typename V::R dv = V::Load(d);
+  // Both loads are issued before the rule's tests branch: left to itself the compiler
+  // may move the destination's load behind them, and from memory the two misses then
+  // come one after the other (half the speed on sprites at 4096 x 4096).
+  asm("" : "+v"(dv));
+  const Outcome outcome = Rule::Apply(sv, dv, op, out);
+  if (outcome == Outcome::Unchanged) out = dv;
   V::Store(d, out);
+  return outcome == Outcome::Long;
 }
 
 // The shortest row, in blocks, whose whole blocks RunKernel aligns on the destination.
@@ -346,7 +365,7 @@ FOOT_SIMD_INLINE void RunPartBlock(const uint8_t* s, uint8_t* d, int32_t pixels,
     typename V::R out;
     const typename V::R sv = Rule::ReadsSource ? V::LoadPart(s, pixels) : V::Zero();
     const typename V::R dv = V::LoadPart(d, pixels);
-    if (!Rule::Apply(sv, dv, op, out)) return;
+    if (Rule::Apply(sv, dv, op, out) == Outcome::Unchanged) return;
     V::StorePart(d, pixels, out);
   } else {
     const auto bytes = static_cast<std::size_t>(pixels) * 4;
@@ -359,41 +378,72 @@ FOOT_SIMD_INLINE void RunPartBlock(const uint8_t* s, uint8_t* d, int32_t pixels,
   }
 }
 
-// The common loop over whole blocks, then the part block at the end of each row. With
-// masked part blocks, a long row (64 blocks or more) whose destination starts inside a
-// block's worth of bytes first takes a part block up to that boundary, so that the
-// whole blocks are stored aligned: from memory a store across two cache lines costs
-// about two (pixel blocks from the allocator start 16 bytes past a page). On short rows
-// the masked part block costs more than it saves.
+// One row: the loop over whole blocks, then the part block at its end. With masked part
+// blocks, a long row (64 blocks or more) whose destination starts inside a block's worth
+// of bytes first takes a part block up to that boundary, so that the whole blocks are
+// stored aligned: from memory a store across two cache lines costs about two (pixel
+// blocks from the allocator start 16 bytes past a page). On short rows the masked part
+// block costs more than it saves. Returns how many whole blocks were computed.
+template <class V, class Rule>
+FOOT_SIMD_INLINE int32_t RunRow(const uint8_t* s, uint8_t* d, int32_t width, uint8_t op) {
+  constexpr int32_t Pixels = V::Bytes / 4;
+  int32_t x = 0;
+  if constexpr (PartAccess<V>) {
+    const auto misalign = static_cast<int32_t>(reinterpret_cast<std::uintptr_t>(d) % V::Bytes);
+    if (width >= AlignedRowBlocks * Pixels && misalign != 0 && misalign % 4 == 0) {
+      x = (V::Bytes - misalign) / 4;
+      RunPartBlock<V, Rule>(s, d, x, op);
+      s += 4 * x;
+      d += 4 * x;
+    }
+  }
+  int32_t computed = 0;
+  for (; width - x >= Pixels; x += Pixels, s += V::Bytes, d += V::Bytes)
+    computed += RunBlock<V, Rule>(s, d, op) ? 1 : 0;
+  if (x < width) RunPartBlock<V, Rule>(s, d, width - x, op);
+  return computed;
+}
+
+// Whether V can run rows in blocks of a narrower set V::Half.
+template <class V>
+concept HalfRows = requires {
+  typename V::Half;
+};
+
+// The rows of the area. Where V has a narrower set (AVX-512 over AVX2) and the rule
+// takes the short way on whole blocks of source alpha 0 or 255, each row after the first
+// runs at the width that suits the row before it: where fewer than half of its blocks
+// were computed (sprites: runs of 0 and 255 with edges between), in the narrower blocks,
+// which compute only the half block an edge falls in; otherwise in the wide ones. Both
+// widths give the same bytes.
 template <class V, class Rule>
 void RunKernel(const TBlendContext& c, uint8_t op) {
   // The context is copied into locals: stores through the pixel pointers could alias it.
   const int32_t width = c.Width;
   const int32_t height = c.Height;
   if (width < 1 || height < 1) return;
-  constexpr int32_t Pixels = V::Bytes / 4;
   const std::ptrdiff_t row_bytes = std::ptrdiff_t{width} * 4;
   const std::ptrdiff_t src_line = row_bytes + c.SrcGap;
   const std::ptrdiff_t dst_line = row_bytes + c.DstGap;
   const uint8_t* const src = c.Src;
   uint8_t* const dst = c.Dst;
-  for (std::ptrdiff_t y = 0; y < height; ++y) {
-    const uint8_t* s = src + y * src_line;
-    uint8_t* d = dst + y * dst_line;
-    int32_t x = 0;
-    if constexpr (PartAccess<V>) {
-      const auto misalign = static_cast<int32_t>(reinterpret_cast<std::uintptr_t>(d) % V::Bytes);
-      if (width >= AlignedRowBlocks * Pixels && misalign != 0 && misalign % 4 == 0) {
-        x = (V::Bytes - misalign) / 4;
-        RunPartBlock<V, Rule>(s, d, x, op);
-        s += 4 * x;
-        d += 4 * x;
+  if constexpr (HalfRows<V> && requires { Rule::ShortOnSourceRuns; }) {
+    if constexpr (Rule::ShortOnSourceRuns) {
+      using H = typename V::Half;
+      bool narrow = false;
+      for (std::ptrdiff_t y = 0; y < height; ++y) {
+        const uint8_t* s = src + y * src_line;
+        uint8_t* d = dst + y * dst_line;
+        const int32_t blocks = narrow ? width / (H::Bytes / 4) : width / (V::Bytes / 4);
+        const int32_t computed = narrow ? RunRow<H, typename Rule::template On<H>>(s, d, width, op)
+                                        : RunRow<V, Rule>(s, d, width, op);
+        narrow = 2 * computed < blocks;
       }
+      return;
     }
-    for (; width - x >= Pixels; x += Pixels, s += V::Bytes, d += V::Bytes)
-      RunBlock<V, Rule>(s, d, op);
-    if (x < width) RunPartBlock<V, Rule>(s, d, width - x, op);
   }
+  for (std::ptrdiff_t y = 0; y < height; ++y)
+    RunRow<V, Rule>(src + y * src_line, dst + y * dst_line, width, op);
 }
 
 // (w * delta) div A per byte through ScaleByRatio, for n bytes (a multiple of Bytes).
