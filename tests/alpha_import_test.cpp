@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "bitmap_builder.h"
@@ -80,6 +81,30 @@ TEST_F(AlphaImportTest, AverageTruncatesEverySum) {
   uint8_t pixel[4] = {};
   AverageToAlpha(pixel, mask, 1);
   EXPECT_EQ(pixel[3], 254);
+}
+
+// The same through a mask file with one pixel per sum in one long row, in 24 and 32
+// bits: the rows are turned into alpha in vector blocks where the processor has them.
+TEST_F(AlphaImportTest, ImportedAverageTruncatesEverySumAlongARow) {
+  constexpr int32_t Width = 766;
+  for (const uint16_t bits : {uint16_t{24}, uint16_t{32}}) {
+    const std::size_t bytes = static_cast<std::size_t>(bits) / 8;
+    std::vector<uint8_t> mask(Width * bytes, 0);
+    for (uint32_t sum = 0; sum < Width; ++sum) {
+      uint32_t left = sum;
+      for (std::size_t c = 0; c < 3; ++c) {
+        const uint32_t part = std::min<uint32_t>(left, 255);
+        mask[sum * bytes + c] = static_cast<uint8_t>(part);
+        left -= part;
+      }
+    }
+    const std::string file = WriteMask({Width, 1, false, bits, mask});
+    auto image = test::MakeImage(Width, 1, std::vector<uint8_t>(Width * 4, 0));
+    ASSERT_TRUE(image->ImportAlpha(file, asAverage, false)) << bits;
+    const std::vector<uint8_t> alpha = AlphaOf(*image);
+    for (uint32_t sum = 0; sum < Width; ++sum)
+      ASSERT_EQ(alpha[sum], sum / 3) << bits << " bits, sum " << sum;
+  }
 }
 
 TEST_F(AlphaImportTest, RoutinesWriteOnlyAlphaAndNothingForZeroPixels) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foot/image/blend/kernel_dispatch.h"
 #include "foot/image/codec/bmp_format_p.h"
 #include "foot/image/codec/image_reading_p.h"
 #include "foot/image/foot_object.h"
@@ -19,32 +20,64 @@ constexpr const char* ImportAlphaLocation = "TFoot.ImportAlpha";
 constexpr std::size_t ChunkBytes = 256 * 1024;
 
 // Byte channel of each source pixel (SourceStride bytes apart) to byte DestOffset of
-// each dest pixel (DestStride bytes apart).
+// each dest pixel (DestStride bytes apart); the two never overlap.
 template <std::size_t SourceStride, std::size_t DestStride, std::size_t DestOffset>
-void ChannelTo(uint8_t* dest, const uint8_t* source, std::size_t n, std::size_t channel) {
+[[gnu::always_inline]] inline void ChannelTo(uint8_t* __restrict dest,
+                                             const uint8_t* __restrict source, std::size_t n,
+                                             std::size_t channel) {
   for (std::size_t i = 0; i < n; ++i) {
     dest[DestStride * i + DestOffset] = source[SourceStride * i + channel];
   }
 }
 
-// The same with (blue + green + red) div 3.
+// The same with (blue + green + red) div 3, as (sum * 21846) shr 16: 21846 / 65536
+// exceeds 1 / 3 by 1 / 98304, so for sums up to 765 the product stays below the next
+// integer (the fraction of sum / 3 is at most 2 / 3), and the form is one a compiler
+// turns into 16-bit multiplies across a vector.
 template <std::size_t SourceStride, std::size_t DestStride, std::size_t DestOffset>
-void AverageTo(uint8_t* dest, const uint8_t* source, std::size_t n) {
+[[gnu::always_inline]] inline void AverageTo(uint8_t* dest, const uint8_t* source, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const uint32_t sum = uint32_t{source[SourceStride * i]} + source[SourceStride * i + 1] +
                          source[SourceStride * i + 2];
-    dest[DestStride * i + DestOffset] = static_cast<uint8_t>(sum / 3);
+    dest[DestStride * i + DestOffset] = static_cast<uint8_t>((sum * 21846u) >> 16);
   }
 }
 
 // One mask row of n pixels to n alpha values in a plane of bytes.
 template <std::size_t SourceStride>
-void RowToPlane(uint8_t* plane, const uint8_t* row, std::size_t n, int32_t channel) {
+[[gnu::always_inline]] inline void RowToPlaneBody(uint8_t* plane, const uint8_t* row, std::size_t n,
+                                                  int32_t channel) {
   if (channel == asAverage) {
     AverageTo<SourceStride, 1, 0>(plane, row, n);
   } else {
     ChannelTo<SourceStride, 1, 0>(plane, row, n, static_cast<std::size_t>(channel));
   }
+}
+
+template <std::size_t SourceStride>
+void RowToPlane(uint8_t* plane, const uint8_t* row, std::size_t n, int32_t channel) {
+  RowToPlaneBody<SourceStride>(plane, row, n, channel);
+}
+
+#if defined(__x86_64__)
+// The same compiled for AVX2, where the compiler gathers the three-byte pixels with
+// shuffles: several times faster. Chosen by a test, not an ifunc, which
+// ThreadSanitizer's start cannot run.
+template <std::size_t SourceStride>
+[[gnu::target("avx2")]] void RowToPlaneAvx2(uint8_t* plane, const uint8_t* row, std::size_t n,
+                                            int32_t channel) {
+  RowToPlaneBody<SourceStride>(plane, row, n, channel);
+}
+#endif
+
+using RowToPlaneFunction = void (*)(uint8_t*, const uint8_t*, std::size_t, int32_t);
+
+template <std::size_t SourceStride>
+RowToPlaneFunction BestRowToPlane() {
+#if defined(__x86_64__)
+  if (SupportedSimdLevel() >= SimdLevel::Avx2) return RowToPlaneAvx2<SourceStride>;
+#endif
+  return RowToPlane<SourceStride>;
 }
 
 }  // namespace
@@ -96,11 +129,10 @@ bool TFoot::ImportAlpha(const std::string& file_name, int32_t channel, bool skip
         stream, layout, chunk_rows, [&](std::size_t) { return chunk.get(); },
         [&](const uint8_t* source, std::size_t row) {
           if (!valid_channel) return;
-          if (layout.PixelBytes == 4) {
-            RowToPlane<4>(plane.get() + row * width, source, width, channel);
-          } else {
-            RowToPlane<3>(plane.get() + row * width, source, width, channel);
-          }
+          static const RowToPlaneFunction row_to_plane_4 = BestRowToPlane<4>();
+          static const RowToPlaneFunction row_to_plane_3 = BestRowToPlane<3>();
+          (layout.PixelBytes == 4 ? row_to_plane_4 : row_to_plane_3)(plane.get() + row * width,
+                                                                     source, width, channel);
         });
   }
   if (!valid_channel) return false;
