@@ -113,16 +113,27 @@ constexpr bool KernelListIsWellFormed() {
 }
 static_assert(KernelListIsWellFormed(), "the kernel list must follow BlendKernelId and its rules");
 
-// The table of the kernels that Maker gives for the rows, in list order. Maker has
-// template <Rule, Mode, KernelFamily> static constexpr TBlendKernel Kernel().
+// The list index of the kernel of rule R, mode M and family F (each has one row).
+constexpr std::size_t IndexOf(Rule r, Mode m, KernelFamily f) {
+  for (std::size_t i = 0; i < KernelList.size(); ++i) {
+    const KernelRow& k = KernelList[i];
+    if (RuleOf(k) == r && ModeOf(k.DrawMode) == m && k.Family == f) return i;
+  }
+  return KernelList.size();
+}
+
+// The table of what Maker gives for the rows, in list order: kernels, or row kernels.
+// Maker has template <Rule, Mode, KernelFamily> static constexpr T Kernel().
 template <class Maker, std::size_t... I>
-constexpr std::array<TBlendKernel, BlendKernelCount> MakeKernelTable(std::index_sequence<I...>) {
-  return {{Maker::template Kernel<RuleOf(KernelList[I]), ModeOf(KernelList[I].DrawMode),
-                                  KernelList[I].Family>()...}};
+constexpr auto MakeKernelTable(std::index_sequence<I...>) {
+  using T = decltype(Maker::template Kernel<Rule::Copy, Mode::Copy, KernelFamily::All>());
+  return std::array<T, BlendKernelCount>{
+      {Maker::template Kernel<RuleOf(KernelList[I]), ModeOf(KernelList[I].DrawMode),
+                              KernelList[I].Family>()...}};
 }
 
 template <class Maker>
-constexpr std::array<TBlendKernel, BlendKernelCount> MakeKernelTable() {
+constexpr auto MakeKernelTable() {
   // Every entry is the address of the kernel Maker gives for its row's rule, and every
   // rule has one. Whether an address is null cannot be asked at compile time in every
   // build (GCC refuses it under the sanitizers); the kernel suites call every entry of

@@ -18,7 +18,6 @@
 
 #include <immintrin.h>
 
-#include "foot/image/blend/blend_avx2_ops_p.h"
 #include "foot/image/blend/blend_kernels_set_p.h"
 
 namespace foot {
@@ -30,8 +29,9 @@ struct Avx512 {
   static constexpr int Bytes = 64;
   static constexpr uint64_t AllLanes = ~uint64_t{0};
 
-  // The narrower set some rows run in (see RunKernel), built here with this file's flags.
-  using Half = Avx2;
+  // The set whose kernels some rows run in (see RunKernel): AVX2, which every processor
+  // with AVX-512 has.
+  static const FastKernelSet* HalfSet() { return Avx2KernelSet(); }
 
   static R Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
   static void Store(uint8_t* p, R v) { _mm512_storeu_si512(p, v); }

@@ -9,28 +9,49 @@
 
 namespace foot::simd {
 
+// The block rule of V for a kernel's rule, mode and family (none for MoveBytes).
+template <class V, blend::Rule R, Mode M, KernelFamily F>
+constexpr auto BlockRuleOf() {
+  using blend::Rule;
+  if constexpr (R == Rule::Copy) {
+    return CopyBlock<V, M, F>{};
+  } else if constexpr (R == Rule::Opaque) {
+    return OpaqueBlock<V, M, F>{};
+  } else if constexpr (R == Rule::Over) {
+    return OverBlock<V, M, F>{};
+  } else {
+    return AlphaBlock<V, M>{};
+  }
+}
+
 template <class V>
 struct VectorKernels {
   template <blend::Rule R, Mode M, KernelFamily F>
   static constexpr TBlendKernel Kernel() {
-    using blend::Rule;
-    if constexpr (R == Rule::MoveBytes) {
+    if constexpr (R == blend::Rule::MoveBytes) {
       return &blend::CopyArea;  // built without V's flags: shared by every level
-    } else if constexpr (R == Rule::Copy) {
-      return &RunKernel<V, CopyBlock<V, M, F>>;
-    } else if constexpr (R == Rule::Opaque) {
-      return &RunKernel<V, OpaqueBlock<V, M, F>>;
-    } else if constexpr (R == Rule::Over) {
-      return &RunKernel<V, OverBlock<V, M, F>>;
     } else {
-      return &RunKernel<V, AlphaBlock<V, M>>;
+      return &RunKernel<V, decltype(BlockRuleOf<V, R, M, F>()), blend::IndexOf(R, M, F)>;
+    }
+  }
+};
+
+template <class V>
+struct VectorRowKernels {
+  template <blend::Rule R, Mode M, KernelFamily F>
+  static constexpr TBlendRowKernel Kernel() {
+    if constexpr (R == blend::Rule::MoveBytes) {
+      return nullptr;
+    } else {
+      return &RunRowKernel<V, decltype(BlockRuleOf<V, R, M, F>())>;
     }
   }
 };
 
 template <class V>
 constexpr FastKernelSet MakeKernelSet() {
-  return FastKernelSet{blend::MakeKernelTable<VectorKernels<V>>(), &ScaleBytes<V>};
+  return FastKernelSet{blend::MakeKernelTable<VectorKernels<V>>(),
+                       blend::MakeKernelTable<VectorRowKernels<V>>(), &ScaleBytes<V>};
 }
 
 }  // namespace foot::simd

@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "foot/image/blend/blend_kernels.h"
+#include "foot/image/blend/blend_kernels_fast_p.h"
 #include "foot/image/blend/blend_kernels_p.h"
 #include "foot/image/blend/draw_mode.h"
 
@@ -186,8 +187,6 @@ struct CopyBlock {
 // all family sets dA := 255. Keyed sA = 0 and source-weighted w = 0 are left alone.
 template <class V, Mode M, KernelFamily F>
 struct OpaqueBlock {
-  template <class W>
-  using On = OpaqueBlock<W, M, F>;
   static constexpr bool ReadsSource = true;
   // Whether whole blocks of source alpha 0 or 255 take the short way.
   static constexpr bool ShortOnSourceRuns = Keyed<M> || SourceWeighted<M>;
@@ -233,8 +232,6 @@ struct OpaqueBlock {
 // step(w, A) and dA := A. Keyed sA = 0 is left alone.
 template <class V, Mode M, KernelFamily F>
 struct OverBlock {
-  template <class W>
-  using On = OverBlock<W, M, F>;
   static constexpr bool ReadsSource = true;
   // Whether whole blocks of source alpha 0 or 255 take the short way.
   static constexpr bool ShortOnSourceRuns = Keyed<M> || SourceWeighted<M>;
@@ -404,19 +401,25 @@ FOOT_SIMD_INLINE int32_t RunRow(const uint8_t* s, uint8_t* d, int32_t width, uin
   return computed;
 }
 
-// Whether V can run rows in blocks of a narrower set V::Half.
+// RunRow as a function another set's kernels can call.
+template <class V, class Rule>
+int32_t RunRowKernel(const uint8_t* s, uint8_t* d, int32_t width, uint8_t op) {
+  return RunRow<V, Rule>(s, d, width, op);
+}
+
+// Whether V's kernels can hand rows to a set of narrower blocks, V::HalfSet().
 template <class V>
 concept HalfRows = requires {
-  typename V::Half;
+  { V::HalfSet() } -> std::same_as<const FastKernelSet*>;
 };
 
-// The rows of the area. Where V has a narrower set (AVX-512 over AVX2) and the rule
-// takes the short way on whole blocks of source alpha 0 or 255, each row after the first
-// runs at the width that suits the row before it: where fewer than half of its blocks
-// were computed (sprites: runs of 0 and 255 with edges between), in the narrower blocks,
-// which compute only the half block an edge falls in; otherwise in the wide ones. Both
-// widths give the same bytes.
-template <class V, class Rule>
+// The rows of the area; Index is the kernel's place in the kernel list. Where V has a
+// narrower set (AVX-512 over AVX2) and the rule takes the short way on whole blocks of
+// source alpha 0 or 255, each row after the first runs at the width that suits the row
+// before it: where fewer than half of its blocks were computed (sprites: runs of 0 and
+// 255 with edges between), through the narrower set's kernel, which computes only the
+// half block an edge falls in; otherwise in the wide blocks. Both give the same bytes.
+template <class V, class Rule, std::size_t Index>
 void RunKernel(const TBlendContext& c, uint8_t op) {
   // The context is copied into locals: stores through the pixel pointers could alias it.
   const int32_t width = c.Width;
@@ -428,16 +431,18 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
   const uint8_t* const src = c.Src;
   uint8_t* const dst = c.Dst;
   if constexpr (HalfRows<V> && requires { Rule::ShortOnSourceRuns; }) {
-    if constexpr (Rule::ShortOnSourceRuns) {
-      using H = typename V::Half;
+    const FastKernelSet* const half = V::HalfSet();
+    if (Rule::ShortOnSourceRuns && half != nullptr) {
+      const TBlendRowKernel narrow_row = half->Rows[Index];
+      constexpr int32_t WidePixels = V::Bytes / 4;
+      constexpr int32_t NarrowPixels = WidePixels / 2;
       bool narrow = false;
       for (std::ptrdiff_t y = 0; y < height; ++y) {
         const uint8_t* s = src + y * src_line;
         uint8_t* d = dst + y * dst_line;
-        const int32_t blocks = narrow ? width / (H::Bytes / 4) : width / (V::Bytes / 4);
-        const int32_t computed = narrow ? RunRow<H, typename Rule::template On<H>>(s, d, width, op)
-                                        : RunRow<V, Rule>(s, d, width, op);
-        narrow = 2 * computed < blocks;
+        const int32_t computed =
+            narrow ? narrow_row(s, d, width, op) : RunRow<V, Rule>(s, d, width, op);
+        narrow = 2 * computed < width / (narrow ? NarrowPixels : WidePixels);
       }
       return;
     }
