@@ -368,7 +368,7 @@ TEST_F(FastKernels, LongRowsAtEveryDestinationOffset) {
 // rows of random alpha, in an order that switches every way between them: where a level
 // runs a row in narrower blocks after a sprite-like one, and back in wide blocks after a
 // random one, every row still gets the reference's bytes. The rows are long enough for
-// the wide blocks' aligned stores.
+// the wide blocks' aligned stores, and the area large enough for narrower rows.
 TEST_F(FastKernels, RowsSwitchingBetweenSpriteAndRandomAlpha) {
   Comparer cmp;
   std::mt19937 random(7);
@@ -376,33 +376,35 @@ TEST_F(FastKernels, RowsSwitchingBetweenSpriteAndRandomAlpha) {
   const bool sprite_rows[] = {true, true, false, true, false, false, true, true};
   Area a;
   a.width = 64 * 16 + 77;
-  a.height = static_cast<int32_t>(std::size(sprite_rows));
+  a.height = 240;  // 264240 pixels
   a.src_line = static_cast<std::size_t>(a.width) * 4 + 12;
   a.dst_line = static_cast<std::size_t>(a.width) * 4 + 4;
   a.dst_offset = 8;
-  std::vector<uint8_t> src(a.src_line * std::size(sprite_rows));
-  std::vector<uint8_t> dst(a.dst_line * std::size(sprite_rows) + 8);
-  for (const BlendKernelInfo& k : BlendKernelInfos) {
-    FillRandom(dst, random);
-    for (std::size_t y = 0; y < std::size(sprite_rows); ++y) {
-      uint8_t* row = src.data() + y * a.src_line;
-      int run = 0;
-      uint8_t alpha = 0;
-      for (int32_t x = 0; x < a.width; ++x) {
-        for (int c = 0; c < 3; ++c)
-          row[4 * x + c] = static_cast<uint8_t>(byte(random));
-        if (!sprite_rows[y]) {
-          row[4 * x + 3] = static_cast<uint8_t>(byte(random));
-          continue;
-        }
-        if (run == 0) {
-          run = 40 + byte(random) % 160;
-          alpha = alpha == 0 ? 255 : 0;
-        }
-        --run;
-        row[4 * x + 3] = run < 3 ? static_cast<uint8_t>(1 + byte(random) % 254) : alpha;
+  const auto rows = static_cast<std::size_t>(a.height);
+  std::vector<uint8_t> src(a.src_line * rows);
+  std::vector<uint8_t> dst(a.dst_line * rows + 8);
+  for (std::size_t y = 0; y < rows; ++y) {
+    uint8_t* row = src.data() + y * a.src_line;
+    const bool sprite = sprite_rows[y % std::size(sprite_rows)];
+    int run = 0;
+    uint8_t alpha = 0;
+    for (int32_t x = 0; x < a.width; ++x) {
+      for (int c = 0; c < 3; ++c)
+        row[4 * x + c] = static_cast<uint8_t>(byte(random));
+      if (!sprite) {
+        row[4 * x + 3] = static_cast<uint8_t>(byte(random));
+        continue;
       }
+      if (run == 0) {
+        run = 40 + byte(random) % 160;
+        alpha = alpha == 0 ? 255 : 0;
+      }
+      --run;
+      row[4 * x + 3] = run < 3 ? static_cast<uint8_t>(1 + byte(random) % 254) : alpha;
     }
+  }
+  FillRandom(dst, random);
+  for (const BlendKernelInfo& k : BlendKernelInfos) {
     const uint8_t op = OpacityWeighted(k) ? 77 : 255;
     if (!cmp.Check(k.Id, op, a, src, dst, "rows switching")) return;
   }

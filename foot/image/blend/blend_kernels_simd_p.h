@@ -413,12 +413,19 @@ concept HalfRows = requires {
   { V::HalfSet() } -> std::same_as<const FastKernelSet*>;
 };
 
+// The smallest area, in pixels, whose rows may run in narrower blocks (see RunKernel): a
+// source and a destination of this size no longer fit in a core's cache, and on smaller
+// areas the wide blocks were as fast or faster on sprites too.
+inline constexpr int64_t NarrowRowsArea = int64_t{512} * 512;
+
 // The rows of the area; Index is the kernel's place in the kernel list. Where V has a
-// narrower set (AVX-512 over AVX2) and the rule takes the short way on whole blocks of
-// source alpha 0 or 255, each row after the first runs at the width that suits the row
-// before it: where fewer than half of its blocks were computed (sprites: runs of 0 and
-// 255 with edges between), through the narrower set's kernel, which computes only the
-// half block an edge falls in; otherwise in the wide blocks. Both give the same bytes.
+// narrower set (AVX-512 over AVX2), the rule takes the short way on whole blocks of
+// source alpha 0 or 255 and the area is large, each row after the first runs at the
+// width that suits the row before it: where fewer than half of its blocks were computed
+// (sprites: runs of 0 and 255 with edges between), through the narrower set's kernel,
+// which computes only the half block an edge falls in and, waiting on memory, gains more
+// from that than the wide blocks do from their width; otherwise in the wide blocks. Both
+// give the same bytes.
 template <class V, class Rule, std::size_t Index>
 void RunKernel(const TBlendContext& c, uint8_t op) {
   // The context is copied into locals: stores through the pixel pointers could alias it.
@@ -432,7 +439,7 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
   uint8_t* const dst = c.Dst;
   if constexpr (HalfRows<V> && requires { Rule::ShortOnSourceRuns; }) {
     const FastKernelSet* const half = V::HalfSet();
-    if (Rule::ShortOnSourceRuns && half != nullptr) {
+    if (Rule::ShortOnSourceRuns && half != nullptr && int64_t{width} * height >= NarrowRowsArea) {
       const TBlendRowKernel narrow_row = half->Rows[Index];
       constexpr int32_t WidePixels = V::Bytes / 4;
       constexpr int32_t NarrowPixels = WidePixels / 2;
