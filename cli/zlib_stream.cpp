@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "deflate_blocks.h"
 #include "foot/platform/memory_block.h"
 
 namespace foot::cli {
@@ -26,57 +27,20 @@ struct CompressorDeleter {
 };
 using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 
-// A raw inflater, kept for the life of a worker.
-class BlockScanner {
- public:
-  BlockScanner() {
-    if (inflateInit2(&stream_, -15) != Z_OK) throw std::bad_alloc();
+// libdeflate always ends its stream with a final block. Clears the final block's first
+// bit ("final") and appends an empty stored block, which ends the piece on a byte: the
+// next piece's blocks follow it.
+void MakeNonFinal(std::vector<uint8_t>& data) {
+  const FinalBlock final_block = FindFinalBlock(data.data(), data.size());
+  if ((final_block.EndBit + 7) / 8 != data.size()) {
+    throw std::logic_error("the deflate piece does not end with its final block");
   }
-  ~BlockScanner() { inflateEnd(&stream_); }
-  BlockScanner(const BlockScanner&) = delete;
-  BlockScanner& operator=(const BlockScanner&) = delete;
-
-  // libdeflate always ends its stream with a final block. Decodes the complete raw deflate
-  // stream in Data to find the final block's first bit, clears that bit, and appends an
-  // empty stored block, which ends the piece on a byte: the next piece's blocks follow it.
-  void MakeNonFinal(std::vector<uint8_t>& data) {
-    if (inflateReset(&stream_) != Z_OK) throw std::logic_error("inflateReset failed");
-    stream_.next_in = data.data();
-    stream_.avail_in = static_cast<uInt>(data.size());
-    std::size_t final_bit = 0;
-    int padding_bits = -1;
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-      stream_.next_out = scratch_;
-      stream_.avail_out = sizeof scratch_;
-      rc = inflate(&stream_, Z_BLOCK);
-      // 128: stopped at the end of a block; 64: it was the final one; the low three bits
-      // count the unused bits of the last byte taken. After a block that is not final,
-      // the next block's header starts here; after the final one only padding is left.
-      if (rc == Z_OK && (stream_.data_type & 128) != 0) {
-        const int unused = stream_.data_type & 7;
-        if ((stream_.data_type & 64) != 0) {
-          padding_bits = unused;
-        } else {
-          final_bit = static_cast<std::size_t>(stream_.next_in - data.data()) * 8 -
-                      static_cast<std::size_t>(unused);
-        }
-      }
-    }
-    if (rc != Z_STREAM_END || stream_.avail_in != 0 || padding_bits < 0) {
-      throw std::logic_error("the deflate piece does not decode as one stream");
-    }
-    data[final_bit / 8] &= static_cast<uint8_t>(~(1u << (final_bit % 8)));
-    // The stored block's three header bits (not final, type 0) are zeros: they fit in the
-    // zero padding after the last block, or take a byte of their own.
-    if (padding_bits < 3) data.push_back(0);
-    data.insert(data.end(), {0x00, 0x00, 0xff, 0xff});
-  }
-
- private:
-  z_stream stream_{};
-  uint8_t scratch_[1 << 16];
-};
+  data[final_block.FirstBit / 8] &= static_cast<uint8_t>(~(1u << (final_block.FirstBit % 8)));
+  // The stored block's three header bits (not final, type 0) are zeros: they fit in the
+  // zero padding after the last block, or take a byte of their own.
+  if (data.size() * 8 - final_block.EndBit < 3) data.push_back(0);
+  data.insert(data.end(), {0x00, 0x00, 0xff, 0xff});
+}
 
 struct CompressedPiece {
   std::vector<uint8_t> bytes;
@@ -109,16 +73,12 @@ class PieceCompressor {
     if (size == 0) throw std::logic_error("libdeflate found its bound too small");
     piece.bytes.reserve(size + 7);  // room for the stored block or the header and Adler-32
     piece.bytes.assign(out_.get(), out_.get() + size);
-    if (!last) {
-      if (!scanner_) scanner_ = std::make_unique<BlockScanner>();
-      scanner_->MakeNonFinal(piece.bytes);
-    }
+    if (!last) MakeNonFinal(piece.bytes);
     return piece;
   }
 
  private:
   Compressor compressor_;
-  std::unique_ptr<BlockScanner> scanner_;
   PieceBytes raw_;
   platform::MemBlock out_;
   std::size_t out_size_ = 0;
