@@ -290,6 +290,8 @@ struct OverBlock {
 template <class V, Mode M>
 struct AlphaBlock {
   static constexpr bool ReadsSource = M != Mode::Fade;
+  // Whether whole blocks of source alpha 0 or 255 take the short way.
+  static constexpr bool ShortOnSourceRuns = Keyed<M> || M == Mode::Blend;
   using R = typename V::R;
   FOOT_SIMD_INLINE static Outcome Apply(R s, R d, uint8_t op, R& out) {
     const R am = AlphaMask<V>();
