@@ -385,7 +385,7 @@ TEST_F(FastKernels, RowsSwitchingBetweenSpriteAndRandomAlpha) {
   std::vector<uint8_t> dst(a.dst_line * rows + 8);
   for (std::size_t y = 0; y < rows; ++y) {
     uint8_t* row = src.data() + y * a.src_line;
-    const bool sprite = sprite_rows[y % std::size(sprite_rows)];
+    const bool sprite = sprite_rows[y / 5 % std::size(sprite_rows)];  // runs of five rows
     int run = 0;
     uint8_t alpha = 0;
     for (int32_t x = 0; x < a.width; ++x) {

@@ -122,7 +122,7 @@ constexpr std::size_t IndexOf(Rule r, Mode m, KernelFamily f) {
   return KernelList.size();
 }
 
-// The table of what Maker gives for the rows, in list order: kernels, or row kernels.
+// The table of what Maker gives for the rows, in list order: kernels, or counting kernels.
 // Maker has template <Rule, Mode, KernelFamily> static constexpr T Kernel().
 template <class Maker, std::size_t... I>
 constexpr auto MakeKernelTable(std::index_sequence<I...>) {

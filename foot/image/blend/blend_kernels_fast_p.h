@@ -12,16 +12,16 @@
 
 namespace foot {
 
-// One row of Width pixels of a kernel at Src and Dst; returns how many of the row's
-// whole blocks were computed (not copied or left alone).
-using TBlendRowKernel = int32_t (*)(const uint8_t* src, uint8_t* dst, int32_t width, uint8_t op);
+// A kernel that also returns how many of the whole blocks of the area's last row it
+// computed (not copied or left alone).
+using TBlendCountingKernel = int32_t (*)(const TBlendContext& c, uint8_t op);
 
 struct FastKernelSet {
   // Indexed by BlendKernelId, every entry set; for areas that share no bytes.
   std::array<TBlendKernel, BlendKernelCount> Kernels;
-  // The same kernels one row at a time, for another set's kernels to call (CopyAll,
-  // which moves whole areas, has none).
-  std::array<TBlendRowKernel, BlendKernelCount> Rows;
+  // The same kernels counting, for another set's kernels to call (CopyAll, which moves
+  // whole areas, has none).
+  std::array<TBlendCountingKernel, BlendKernelCount> Counting;
   // (W * Delta) div A per byte with the kernels' divider, for n bytes (a multiple of 64);
   // A is 1..255 and W 0..A.
   void (*ScaleBytes)(const uint8_t* delta, uint8_t w, uint8_t a, uint8_t* q, std::size_t n);

@@ -37,13 +37,13 @@ struct VectorKernels {
 };
 
 template <class V>
-struct VectorRowKernels {
+struct VectorCountingKernels {
   template <blend::Rule R, Mode M, KernelFamily F>
-  static constexpr TBlendRowKernel Kernel() {
+  static constexpr TBlendCountingKernel Kernel() {
     if constexpr (R == blend::Rule::MoveBytes) {
       return nullptr;
     } else {
-      return &RunRowKernel<V, decltype(BlockRuleOf<V, R, M, F>())>;
+      return &RunCountingKernel<V, decltype(BlockRuleOf<V, R, M, F>())>;
     }
   }
 };
@@ -51,7 +51,7 @@ struct VectorRowKernels {
 template <class V>
 constexpr FastKernelSet MakeKernelSet() {
   return FastKernelSet{blend::MakeKernelTable<VectorKernels<V>>(),
-                       blend::MakeKernelTable<VectorRowKernels<V>>(), &ScaleBytes<V>};
+                       blend::MakeKernelTable<VectorCountingKernels<V>>(), &ScaleBytes<V>};
 }
 
 }  // namespace foot::simd

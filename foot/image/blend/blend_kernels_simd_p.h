@@ -403,10 +403,23 @@ FOOT_SIMD_INLINE int32_t RunRow(const uint8_t* s, uint8_t* d, int32_t width, uin
   return computed;
 }
 
-// RunRow as a function another set's kernels can call.
+// Rows rows from Src and Dst; returns how many whole blocks of the last row were computed
+// (the other rows count nothing, which the compiler then leaves out).
 template <class V, class Rule>
-int32_t RunRowKernel(const uint8_t* s, uint8_t* d, int32_t width, uint8_t op) {
-  return RunRow<V, Rule>(s, d, width, op);
+FOOT_SIMD_INLINE int32_t RunRows(const uint8_t* src, uint8_t* dst, std::ptrdiff_t src_line,
+                                 std::ptrdiff_t dst_line, int32_t width, int32_t rows, uint8_t op) {
+  for (int32_t y = 0; y + 1 < rows; ++y)
+    RunRow<V, Rule>(src + y * src_line, dst + y * dst_line, width, op);
+  return RunRow<V, Rule>(src + (rows - 1) * src_line, dst + (rows - 1) * dst_line, width, op);
+}
+
+// The kernel over an area as a function another set's kernels can call, with the count of
+// its last row.
+template <class V, class Rule>
+int32_t RunCountingKernel(const TBlendContext& c, uint8_t op) {
+  const std::ptrdiff_t row_bytes = std::ptrdiff_t{c.Width} * 4;
+  return RunRows<V, Rule>(c.Src, c.Dst, row_bytes + c.SrcGap, row_bytes + c.DstGap, c.Width,
+                          c.Height, op);
 }
 
 // Whether V's kernels can hand rows to a set of narrower blocks, V::HalfSet().
@@ -420,14 +433,17 @@ concept HalfRows = requires {
 // areas the wide blocks were as fast or faster on sprites too.
 inline constexpr int64_t NarrowRowsArea = int64_t{512} * 512;
 
+// Rows the narrow or wide choice holds for before the last of them is counted again.
+inline constexpr int32_t BandRows = 8;
+
 // The rows of the area; Index is the kernel's place in the kernel list. Where V has a
 // narrower set (AVX-512 over AVX2), the rule takes the short way on whole blocks of
-// source alpha 0 or 255 and the area is large, each row after the first runs at the
-// width that suits the row before it: where fewer than half of its blocks were computed
-// (sprites: runs of 0 and 255 with edges between), through the narrower set's kernel,
-// which computes only the half block an edge falls in and, waiting on memory, gains more
-// from that than the wide blocks do from their width; otherwise in the wide blocks. Both
-// give the same bytes.
+// source alpha 0 or 255 and the area is large, the area runs in bands of BandRows rows,
+// each band at the width that suits the last row of the band before it: where fewer than
+// half of that row's blocks were computed (sprites: runs of 0 and 255 with edges
+// between), through the narrower set's kernel, which computes only the half block an
+// edge falls in and, waiting on memory, gains more from that than the wide blocks do from
+// their width; otherwise in the wide blocks. Both give the same bytes.
 template <class V, class Rule, std::size_t Index>
 void RunKernel(const TBlendContext& c, uint8_t op) {
   // The context is copied into locals: stores through the pixel pointers could alias it.
@@ -442,22 +458,30 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
   if constexpr (HalfRows<V> && requires { Rule::ShortOnSourceRuns; }) {
     const FastKernelSet* const half = V::HalfSet();
     if (Rule::ShortOnSourceRuns && half != nullptr && int64_t{width} * height >= NarrowRowsArea) {
-      const TBlendRowKernel narrow_row = half->Rows[Index];
+      const TBlendCountingKernel narrow_kernel = half->Counting[Index];
       constexpr int32_t WidePixels = V::Bytes / 4;
       constexpr int32_t NarrowPixels = WidePixels / 2;
       bool narrow = false;
-      for (std::ptrdiff_t y = 0; y < height; ++y) {
+      for (int32_t y = 0; y < height; y += BandRows) {
+        const int32_t rows = std::min(BandRows, height - y);
         const uint8_t* s = src + y * src_line;
         uint8_t* d = dst + y * dst_line;
-        const int32_t computed =
-            narrow ? narrow_row(s, d, width, op) : RunRow<V, Rule>(s, d, width, op);
+        int32_t computed;
+        if (narrow) {
+          TBlendContext band = c;
+          band.Height = rows;
+          band.Src = s;
+          band.Dst = d;
+          computed = narrow_kernel(band, op);
+        } else {
+          computed = RunRows<V, Rule>(s, d, src_line, dst_line, width, rows, op);
+        }
         narrow = 2 * computed < width / (narrow ? NarrowPixels : WidePixels);
       }
       return;
     }
   }
-  for (std::ptrdiff_t y = 0; y < height; ++y)
-    RunRow<V, Rule>(src + y * src_line, dst + y * dst_line, width, op);
+  RunRows<V, Rule>(src, dst, src_line, dst_line, width, height, op);
 }
 
 // (w * delta) div A per byte through ScaleByRatio, for n bytes (a multiple of Bytes).
