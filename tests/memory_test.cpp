@@ -31,6 +31,11 @@ TEST(ScratchBlock, SmallBlocksAndNone) {
   FreeMem(block);
 }
 
+TEST(ScratchBlock, ASizeThatCannotBeRoundedUpIsRefused) {
+  EXPECT_THROW(AllocScratch(SIZE_MAX), std::bad_alloc);
+  EXPECT_THROW(AllocScratch(SIZE_MAX - HugePage / 2), std::bad_alloc);
+}
+
 TEST(ScratchBlock, AnInjectedFailureThrowsBadAlloc) {
   for (const std::size_t size : {std::size_t{100}, 3 * HugePage}) {
     FailAllocationAfter(0);
