@@ -126,7 +126,8 @@ constexpr std::size_t IndexOf(Rule r, Mode m, KernelFamily f) {
 // Maker has template <Rule, Mode, KernelFamily> static constexpr T Kernel().
 template <class Maker, std::size_t... I>
 constexpr auto MakeKernelTable(std::index_sequence<I...>) {
-  using T = decltype(Maker::template Kernel<Rule::Copy, Mode::Copy, KernelFamily::All>());
+  using T = decltype(Maker::template Kernel<RuleOf(KernelList[0]), ModeOf(KernelList[0].DrawMode),
+                                            KernelList[0].Family>());
   return std::array<T, BlendKernelCount>{
       {Maker::template Kernel<RuleOf(KernelList[I]), ModeOf(KernelList[I].DrawMode),
                               KernelList[I].Family>()...}};

@@ -198,7 +198,7 @@ struct OpaqueBlock {
   FOOT_SIMD_INLINE static Outcome Apply(R s, R d, uint8_t op, R& out) {
     const R z = V::Zero();
     const R source_zero = AlphaZero<V>(s);
-    if constexpr (Keyed<M> || SourceWeighted<M>) {
+    if constexpr (ShortOnSourceRuns) {
       if (AllSet<V>(source_zero)) return Outcome::Unchanged;  // sA = 0 gives w = 0 (and e = 0)
     }
     if constexpr (M == Mode::Blend) {
@@ -328,9 +328,9 @@ struct AlphaBlock {
   }
 };
 
-// One block at S and D. A block the rule leaves alone is stored back unchanged: on
-// large areas a store that depends on the data costs more than the store itself.
-// True where the block was computed (took the long way).
+// One block at S and D; true where it was computed (took the long way). A block the rule
+// leaves alone is stored back unchanged: on large areas a store that depends on the data
+// costs more than the store itself.
 template <class V, class Rule>
 FOOT_SIMD_INLINE bool RunBlock(const uint8_t* s, uint8_t* d, uint8_t op) {
   typename V::R out;
