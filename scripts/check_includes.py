@@ -2,7 +2,7 @@
 """Checks the include lines of the sources against the layers of the library.
 
 Layers, lowest first: foot/platform, foot/support, foot/image/blend, foot/image,
-foot/image/codec, foot/tool. A file may include its own layer and those below it, never
+foot/image/codec, foot/formats (with its header foot/formats.h), foot/tool. A file may include its own layer and those below it, never
 one above. A header named *_p.h is the library's own: only the library and its tests
 include it. Prints each offending line and exits 1 when there is one.
 """
@@ -11,7 +11,7 @@ import subprocess
 import sys
 
 LAYERS = ["foot/platform/", "foot/support/", "foot/image/blend/", "foot/image/",
-          "foot/image/codec/", "foot/tool/"]
+          "foot/image/codec/", "foot/formats", "foot/tool/"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+[<"](foot/[^">]+)[">]')
 
 

@@ -17,21 +17,8 @@ constexpr const char* ReadFootFileLocation = "TFoot.ReadFootFile";
 bool TFoot::ReadFootFile(const std::string& file_name, TFoot& image) {
   return ReadThroughStore(file_name, image, [&](TAFileStream& stream, TFootData& rec) {
     const FootHeader header = ReadFootHeader(stream);
-    auto refuse = [&](const char* reason) {
-      RefuseFile("foot", file_name, reason, ReadFootFileLocation, &image);
-    };
-    // The size is judged from the width and height first: for a picture too large, the
-    // other fields a writer computed in 32 bits may have wrapped negative.
-    if (header.Width < 0 || header.Height < 0) refuse("negative size");
-    TFootData size;
-    if (!SetDataSize(size, header.Width, header.Height)) refuse("image too large");
-    if (header.PixelCount < 0 || header.ByteSize < 0 || header.LineSize < 0)
-      refuse("negative size");
-    if (header.PixelCount != size.PixelCount) refuse("pixel count does not match width and height");
-    if (header.ByteSize != size.ByteSize) refuse("byte size does not match pixel count");
-    if (header.LineSize != size.LineSize) refuse("line size does not match width");
-    if (StreamLength(stream) < FootHeaderSize + int64_t{header.ByteSize}) {
-      refuse("file shorter than its header declares");
+    if (const char* fault = FootHeaderFault(header, StreamLength(stream))) {
+      RefuseFile("foot", file_name, fault, ReadFootFileLocation, &image);
     }
     stream.Seek(FootHeaderSize, platform::FILE_BEGIN);
     platform::MemBlock block = platform::NewMemBlock(static_cast<std::size_t>(header.ByteSize));

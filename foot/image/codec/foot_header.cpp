@@ -4,9 +4,7 @@
 
 namespace foot {
 
-FootHeader ReadFootHeader(TAFileStream& stream) {
-  uint8_t bytes[FootHeaderSize];
-  stream.ReadBuffer(bytes, FootHeaderSize);
+FootHeader ParseFootHeader(const uint8_t* bytes) {
   FootHeader header;
   header.Width = GetLE32Signed(bytes);
   header.Height = GetLE32Signed(bytes + 4);
@@ -15,6 +13,26 @@ FootHeader ReadFootHeader(TAFileStream& stream) {
   header.LineSize = GetLE32Signed(bytes + 16);
   header.Slot = GetLE32(bytes + 20);
   return header;
+}
+
+FootHeader ReadFootHeader(TAFileStream& stream) {
+  uint8_t bytes[FootHeaderSize];
+  stream.ReadBuffer(bytes, FootHeaderSize);
+  return ParseFootHeader(bytes);
+}
+
+const char* FootHeaderFault(const FootHeader& header, int64_t file_length) {
+  if (header.Width < 0 || header.Height < 0) return "negative size";
+  TFootData size;
+  if (!SetDataSize(size, header.Width, header.Height)) return "image too large";
+  if (header.PixelCount < 0 || header.ByteSize < 0 || header.LineSize < 0) return "negative size";
+  if (header.PixelCount != size.PixelCount) return "pixel count does not match width and height";
+  if (header.ByteSize != size.ByteSize) return "byte size does not match pixel count";
+  if (header.LineSize != size.LineSize) return "line size does not match width";
+  if (file_length < FootHeaderSize + int64_t{header.ByteSize}) {
+    return "file shorter than its header declares";
+  }
+  return nullptr;
 }
 
 void WriteFootHeader(TAFileStream& stream, const TFootData& data) {

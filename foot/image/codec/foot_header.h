@@ -22,8 +22,18 @@ struct FootHeader {
   uint32_t Slot = 0;
 };
 
+// The header from its FootHeaderSize bytes.
+FootHeader ParseFootHeader(const uint8_t* bytes);
+
 // Reads the header from the stream's position.
 FootHeader ReadFootHeader(TAFileStream& stream);
+
+// Why a file of file_length bytes with this header cannot be read ("negative size",
+// "image too large", a field that disagrees with the width and height, "file shorter
+// than its header declares"), or null when it can. The size is judged from the width
+// and height first: for a picture too large, the other fields a writer computed in 32
+// bits may have wrapped negative.
+const char* FootHeaderFault(const FootHeader& header, int64_t file_length);
 
 // Writes the header of data's pixels, slot 0, at the stream's position.
 void WriteFootHeader(TAFileStream& stream, const TFootData& data);

@@ -1,12 +1,12 @@
-#include "png_row_filter.h"
+#include "foot/formats/png_row_filter_p.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "foot/image/blend/kernel_dispatch.h"
-#include "rgba_order.h"
+#include "foot/formats/rgba_order_p.h"
 
-namespace foot::cli {
+namespace foot::formats {
 
 namespace {
 
@@ -153,4 +153,4 @@ void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count
   }
 }
 
-}  // namespace foot::cli
+}  // namespace foot::formats

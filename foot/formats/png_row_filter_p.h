@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "zlib_stream.h"
+#include "foot/formats/zlib_stream_p.h"
 
-namespace foot::cli {
+namespace foot::formats {
 
 enum class RowFilterChoice {
   None,      // every row as it is (for storing without compression)
@@ -20,4 +20,4 @@ enum class RowFilterChoice {
 void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count,
                 RowFilterChoice choice, PieceBytes& out);
 
-}  // namespace foot::cli
+}  // namespace foot::formats

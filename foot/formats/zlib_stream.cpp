@@ -1,4 +1,4 @@
-#include "zlib_stream.h"
+#include "foot/formats/zlib_stream_p.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "deflate_blocks.h"
+#include "foot/formats/deflate_blocks_p.h"
 #include "foot/platform/memory_block.h"
 
-namespace foot::cli {
+namespace foot::formats {
 
 namespace {
 
@@ -230,4 +230,4 @@ void WriteZlibStream(std::size_t piece_count, const PieceFiller& fill,
     emit(index, board.TakeBack(index));
 }
 
-}  // namespace foot::cli
+}  // namespace foot::formats

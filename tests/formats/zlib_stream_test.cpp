@@ -1,7 +1,7 @@
 // One zlib stream from pieces compressed side by side: zlib itself must decode the joined
 // stream, Adler-32 included, to exactly the pieces' bytes in order, at every level, on
 // one thread and on several; failures on either side come out, without a hang.
-#include "zlib_stream.h"
+#include "foot/formats/zlib_stream_p.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace foot::cli {
+namespace foot::formats {
 namespace {
 
 // Pieces of several kinds: random bytes (stored blocks), runs (tiny compressed blocks),
@@ -143,4 +143,4 @@ TEST(ZlibStream, RefusesNoPiecesAndLevelsOutOfRange) {
 }
 
 }  // namespace
-}  // namespace foot::cli
+}  // namespace foot::formats

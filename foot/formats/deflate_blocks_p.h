@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace foot::cli {
+namespace foot::formats {
 
 struct FinalBlock {
   std::size_t FirstBit = 0;  // the final block's first header bit ("final"), from bit 0
@@ -18,4 +18,4 @@ struct FinalBlock {
 // ending before a final block does).
 FinalBlock FindFinalBlock(const uint8_t* data, std::size_t size);
 
-}  // namespace foot::cli
+}  // namespace foot::formats

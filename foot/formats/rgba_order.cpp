@@ -1,6 +1,6 @@
-#include "rgba_order.h"
+#include "foot/formats/rgba_order_p.h"
 
-namespace foot::cli {
+namespace foot::formats {
 
 void SwapRedBlue(uint8_t* dest, const uint8_t* source, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
@@ -12,4 +12,4 @@ void SwapRedBlue(uint8_t* dest, const uint8_t* source, std::size_t count) {
   }
 }
 
-}  // namespace foot::cli
+}  // namespace foot::formats

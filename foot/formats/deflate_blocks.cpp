@@ -1,11 +1,11 @@
-#include "deflate_blocks.h"
+#include "foot/formats/deflate_blocks_p.h"
 
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
-namespace foot::cli {
+namespace foot::formats {
 
 namespace {
 
@@ -246,4 +246,4 @@ FinalBlock FindFinalBlock(const uint8_t* data, std::size_t size) {
   }
 }
 
-}  // namespace foot::cli
+}  // namespace foot::formats

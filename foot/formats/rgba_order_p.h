@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace foot::cli {
+namespace foot::formats {
 
 // Red and blue trade places in each of Count 4-byte pixels, from Source to Dest (which may
 // be the same block).
 void SwapRedBlue(uint8_t* dest, const uint8_t* source, std::size_t count);
 
-}  // namespace foot::cli
+}  // namespace foot::formats

@@ -11,7 +11,7 @@
 
 #include "foot/platform/memory.h"
 
-namespace foot::cli {
+namespace foot::formats {
 
 // libdeflate's levels: 0 stores, 1 is the fastest compression, 12 the smallest.
 constexpr int MinDeflateLevel = 0;
@@ -51,4 +51,4 @@ struct ZlibStreamOptions {
 void WriteZlibStream(std::size_t piece_count, const PieceFiller& fill,
                      const ZlibStreamOptions& options, const StreamSink& sink);
 
-}  // namespace foot::cli
+}  // namespace foot::formats

@@ -1,6 +1,6 @@
 // The final block of raw deflate streams, found without decoding, against zlib's own
 // decoder stopping at every block boundary; and streams that are not deflate refused.
-#include "deflate_blocks.h"
+#include "foot/formats/deflate_blocks_p.h"
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace foot::cli {
+namespace foot::formats {
 namespace {
 
 // zlib's answer: inflate with Z_BLOCK reports each block's end; the last one before the
@@ -166,4 +166,4 @@ TEST(DeflateBlocks, RandomBytesNeverReadOutside) {
 }
 
 }  // namespace
-}  // namespace foot::cli
+}  // namespace foot::formats

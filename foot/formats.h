@@ -1,0 +1,129 @@
+// The pictures users have, in and out of the library's images: PNG, JPEG, WebP, TGA, GIF,
+// every common BMP and ".f", read by their content and written by their extension.
+//
+// A component of its own (CMake: find_package(foot COMPONENTS formats), target
+// foot::formats; pkg-config: foot-formats), built on Debian's image libraries, so that a
+// program that needs only the images and the ".bmp" and ".f" files of TFoot does not
+// link them. TFoot's LoadFromFile, SaveToFile and ImportAlpha are not changed by it.
+//
+// Pixels come out as the library holds them: blue, green, red, alpha bytes, straight
+// (not premultiplied) alpha, top row first. A picture without alpha is opaque (255); the
+// colour under a transparent pixel is kept as the file holds it.
+//
+// Threads: the routines that make, free or change a TFoot (ReadImage, ImportAlphaFrom)
+// touch the library's pixel store, which has no lock of its own: a program that uses
+// images on several threads calls them under its own lock. DecodeImage and WriteImage
+// touch nothing shared beyond the block they are handed, and may run on
+// several threads at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foot/image/foot_object.h"
+
+namespace foot {
+
+enum class ImageFormat { Foot, Bmp, Png, Jpeg, WebP, Tga, Gif };
+
+// "foot", "BMP", "PNG", "JPEG", "WebP", "TGA", "GIF".
+const char* FormatName(ImageFormat format);
+
+// The most pixels a picture may have to be read unless the caller says otherwise: 2^28,
+// as in 16384 x 16384, 1 GiB of 32-bit pixels. A small compressed file can claim far
+// more; such a file is refused before anything of its size is allocated.
+inline constexpr uint64_t DefaultMaxPixels = uint64_t{1} << 28;
+
+struct ReadOptions {
+  uint64_t max_pixels = DefaultMaxPixels;
+};
+
+// PNG compression levels: 0 stores, 1 is the fastest, 12 the smallest files.
+inline constexpr int MinPngLevel = 0;
+inline constexpr int MaxPngLevel = 12;
+inline constexpr int DefaultPngLevel = 6;
+
+struct WriteOptions {
+  int png_level = DefaultPngLevel;
+  // WebP keeps every pixel's four bytes unless webp_lossless is false; webp_quality (0 to
+  // 100) is then the lossy encoder's quality.
+  bool webp_lossless = true;
+  int webp_quality = 90;
+  // Threads that compress a PNG side by side; 0: one per core.
+  unsigned threads = 0;
+};
+
+// A fact a file's format gives of it (bit depth, colour type, compression), by name: a
+// number, a text or a truth value. Value holds a number or truth value as JSON writes it
+// ("8", "true"), a text as it is.
+struct ImageFact {
+  enum Kind { Number, Text, Truth };
+  std::string name;
+  std::string value;
+  Kind kind = Number;
+};
+
+// What DecodeImage found.
+struct DecodedImage {
+  ImageFormat format = ImageFormat::Foot;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<ImageFact> facts;
+};
+
+// Gives the block for a Width x Height picture, Width * 4 bytes per row, top row first.
+using PixelBlockFor = std::function<uint8_t*(int32_t width, int32_t height)>;
+
+// The format of a file by its content: PNG, JPEG, GIF, WebP and BMP by their signatures,
+// ".f" by a header that agrees with the file's length, TGA by a header that holds
+// together. Throws Exception when the file cannot be opened or is none of them
+// ("not a picture this library reads (starts with 25 50 44 46)").
+ImageFormat DetectImageFormat(const std::string& file_name);
+
+// Decodes the file, of any format above, into the block that Allocate gives; Allocate is
+// called once, only after the picture's size has been checked against
+// options.max_pixels and against the library's own limit (W * H * 4 in a signed 32-bit
+// integer), and every byte of the block is written. Throws Exception naming the file,
+// the format and the reason ("Cannot read "a.jpg": JPEG: premature end of data.").
+// Only regular files are read: a FIFO or a device is refused without being opened for
+// reading.
+DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allocate,
+                         const ReadOptions& options = {});
+
+// DecodeImage into a new image.
+std::unique_ptr<TFoot> ReadImage(const std::string& file_name, const ReadOptions& options = {});
+
+// The format a file name's extension asks for when writing (".f", ".bmp", ".png",
+// ".webp", ".tga", in any case); none for other names.
+std::optional<ImageFormat> WriteFormatOf(const std::string& file_name);
+
+// Writes the image in the format of the file name's extension, through a temporary
+// beside the file that is flushed to disk and then put in its place: a failure leaves the
+// old file as it was. Throws Exception naming the file and the reason, a name whose
+// extension is no writable format (".jpg" included: JPEG holds no alpha) and a picture the
+// format cannot hold (an empty PNG) among them.
+void WriteImage(const TFoot& image, const std::string& file_name, const WriteOptions& options = {});
+
+// Where an alpha channel comes from: one of a mask's channels, the average of its blue,
+// green and red ((B + G + R) / 3, as TFoot::ImportAlpha), or its luma
+// ((R * 19595 + G * 38470 + B * 7471 + 0x8000) >> 16, as most image programs make a
+// grey picture).
+enum class Channel { Red, Green, Blue, Average, Alpha, Luma };
+
+// "red", "green", "blue", "average", "alpha", "luma".
+const char* ChannelName(Channel channel);
+
+// The alpha of each of Count pixels of Bits from the same pixel of Mask, both 4 bytes a
+// pixel, blue first.
+void AlphaFromChannel(uint8_t* bits, const uint8_t* mask, int32_t count, Channel channel);
+
+// The image's alpha from the mask's channel; the image gets a record of its own first.
+// Throws Exception, changing nothing, when the mask is not the image's size (both sizes
+// in the message).
+void ImportAlphaFrom(TFoot& image, const TFoot& mask, Channel channel);
+
+}  // namespace foot

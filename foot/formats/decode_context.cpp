@@ -1,0 +1,58 @@
+#include "foot/formats/decode_context_p.h"
+
+#include <utility>
+
+#include "foot/formats/format_errors_p.h"
+#include "foot/image/foot_data.h"
+
+namespace foot::formats {
+
+DecodeContext::DecodeContext(std::string file_name, ImageFormat format, uint64_t max_pixels,
+                             const PixelBlockFor& allocate)
+    : file_name_(std::move(file_name)), max_pixels_(max_pixels), allocate_(allocate) {
+  result_.format = format;
+}
+
+void DecodeContext::Refuse(const std::string& reason) const {
+  RefuseRead(file_name_, std::string(FormatName(result_.format)) + ": " + reason);
+}
+
+void DecodeContext::CheckSize(int64_t width, int64_t height) const {
+  if (width < 0 || height < 0) Refuse("negative size (" + SizeText(width, height) + ")");
+  // Compared by division: the product of two sides a header gives may not fit in 64 bits.
+  if (height != 0 && static_cast<uint64_t>(width) > max_pixels_ / static_cast<uint64_t>(height)) {
+    Refuse(SizeText(width, height) + " is more than the limit of " + std::to_string(max_pixels_) +
+           " pixels");
+  }
+  if (width > INT32_MAX || height > INT32_MAX ||
+      !DataSizeFits(static_cast<int32_t>(width), static_cast<int32_t>(height))) {
+    Refuse(SizeText(width, height) + " is more than an image can hold");
+  }
+}
+
+uint8_t* DecodeContext::Allocate(int64_t width, int64_t height) {
+  CheckSize(width, height);
+  if (allocated_) Refuse("the decoder asked twice for its pixels");
+  allocated_ = true;
+  result_.width = static_cast<int32_t>(width);
+  result_.height = static_cast<int32_t>(height);
+  return allocate_(result_.width, result_.height);
+}
+
+void DecodeContext::AddFact(std::string name, std::string value, ImageFact::Kind kind) {
+  result_.facts.push_back({std::move(name), std::move(value), kind});
+}
+
+void DecodeContext::AddNumber(std::string name, int64_t value) {
+  AddFact(std::move(name), std::to_string(value), ImageFact::Number);
+}
+
+void DecodeContext::AddText(std::string name, std::string value) {
+  AddFact(std::move(name), std::move(value), ImageFact::Text);
+}
+
+void DecodeContext::AddTruth(std::string name, bool value) {
+  AddFact(std::move(name), value ? "true" : "false", ImageFact::Truth);
+}
+
+}  // namespace foot::formats

@@ -1,0 +1,9 @@
+#include "foot/formats/decode_context_p.h"
+
+namespace foot::formats {
+
+void DecodeGif(DecodeContext& context, const uint8_t* /*data*/, std::size_t /*size*/) {
+  context.Refuse("not read yet");
+}
+
+}  // namespace foot::formats

@@ -1,0 +1,113 @@
+#include <cstdio>
+#include <new>
+
+#include "foot/formats.h"
+#include "foot/formats/decode_context_p.h"
+#include "foot/formats/format_errors_p.h"
+#include "foot/formats/input_file_p.h"
+
+namespace foot {
+
+namespace {
+
+// "not a picture this library reads (starts with 25 50 44 46)": the first bytes tell a
+// user what the file is (a PDF here) when its name does not.
+[[noreturn]] void RefuseUnknown(const std::string& file_name, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) formats::RefuseRead(file_name, "the file is empty");
+  std::string first;
+  for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : " ", bytes[i]);
+    first += hex;
+  }
+  formats::RefuseRead(file_name, "not a picture this library reads (starts with " + first + ")");
+}
+
+ImageFormat FormatOf(const std::string& file_name, const std::vector<uint8_t>& bytes) {
+  const std::optional<ImageFormat> format = formats::FormatOfContent(bytes.data(), bytes.size());
+  if (!format) RefuseUnknown(file_name, bytes);
+  return *format;
+}
+
+}  // namespace
+
+const char* FormatName(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::Foot:
+      return "foot";
+    case ImageFormat::Bmp:
+      return "BMP";
+    case ImageFormat::Png:
+      return "PNG";
+    case ImageFormat::Jpeg:
+      return "JPEG";
+    case ImageFormat::WebP:
+      return "WebP";
+    case ImageFormat::Tga:
+      return "TGA";
+    case ImageFormat::Gif:
+      return "GIF";
+  }
+  return "unknown";
+}
+
+ImageFormat DetectImageFormat(const std::string& file_name) {
+  // The longest signature-free test (".f") needs the file's length; the TGA footer lies at
+  // its end. The whole file is read, as its decoding would.
+  const std::vector<uint8_t> bytes = formats::ReadInputFile(file_name, UINT64_MAX);
+  return FormatOf(file_name, bytes);
+}
+
+DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allocate,
+                         const ReadOptions& options) {
+  const std::vector<uint8_t> bytes =
+      formats::ReadInputFile(file_name, formats::MaxFileBytes(options.max_pixels));
+  const ImageFormat format = FormatOf(file_name, bytes);
+  formats::DecodeContext context(file_name, format, options.max_pixels, allocate);
+  try {
+    using Decoder = void (*)(formats::DecodeContext&, const uint8_t*, std::size_t);
+    Decoder decode = nullptr;
+    switch (format) {
+      case ImageFormat::Foot:
+        decode = formats::DecodeFoot;
+        break;
+      case ImageFormat::Bmp:
+        decode = formats::DecodeBmp;
+        break;
+      case ImageFormat::Png:
+        decode = formats::DecodePng;
+        break;
+      case ImageFormat::Jpeg:
+        decode = formats::DecodeJpeg;
+        break;
+      case ImageFormat::WebP:
+        decode = formats::DecodeWebP;
+        break;
+      case ImageFormat::Tga:
+        decode = formats::DecodeTga;
+        break;
+      case ImageFormat::Gif:
+        decode = formats::DecodeGif;
+        break;
+    }
+    decode(context, bytes.data(), bytes.size());
+  } catch (const std::bad_alloc&) {
+    context.Refuse("out of memory");
+  }
+  if (!context.Allocated()) context.Refuse("the decoder gave no pixels");
+  return context.Result();
+}
+
+std::unique_ptr<TFoot> ReadImage(const std::string& file_name, const ReadOptions& options) {
+  auto image = std::make_unique<TFoot>();
+  DecodeImage(
+      file_name,
+      [&](int32_t width, int32_t height) {
+        image->SetSize(width, height, false);
+        return image->Data->Bits;
+      },
+      options);
+  return image;
+}
+
+}  // namespace foot
