@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "foot/platform/file_handle.h"
+#include "foot/support/path_routines.h"
+#include "foot/support/text_routines.h"
 #include "foot/tool/output_job.h"
-#include "image_io.h"
 
 namespace foot::cli {
 
@@ -26,12 +27,16 @@ constexpr OptionSpec ComposeSpecs[] = {
     {'c', "channel", true},  {'o', "output", true},     {'f', "format", true},
     {'j', "jobs", true},     {0, "mask-pattern", true}, {0, "background", true},
     {0, "preview", true},    {0, "invert", false},      {0, "bleed", false},
-    {0, "max-pixels", true}, {0, "png-level", true},    {'h', "help", false},
+    {0, "max-pixels", true}, {0, "png-level", true},    {0, "webp-quality", true},
+    {'h', "help", false},
 };
 constexpr OptionSpec InfoSpecs[] = {
     {0, "max-pixels", true}, {0, "json", false}, {'h', "help", false}};
-constexpr OptionSpec ConvertSpecs[] = {
-    {0, "bleed", false}, {0, "max-pixels", true}, {0, "png-level", true}, {'h', "help", false}};
+constexpr OptionSpec ConvertSpecs[] = {{0, "bleed", false},
+                                       {0, "max-pixels", true},
+                                       {0, "png-level", true},
+                                       {0, "webp-quality", true},
+                                       {'h', "help", false}};
 
 // Options by long name in the order given (a later one wins), and the operands.
 struct Words {
@@ -106,12 +111,13 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t first,
   return words;
 }
 
-int32_t ParseChannel(const std::string& text) {
-  if (text == "blue") return asBlue;
-  if (text == "green") return asGreen;
-  if (text == "red") return asRed;
-  if (text == "average") return asAverage;
-  throw UsageError("invalid channel '" + text + "' (red, green, blue or average)", "compose");
+Channel ParseChannel(const std::string& text) {
+  for (const Channel channel : {Channel::Red, Channel::Green, Channel::Blue, Channel::Average,
+                                Channel::Alpha, Channel::Luma}) {
+    if (text == ChannelName(channel)) return channel;
+  }
+  throw UsageError("invalid channel '" + text + "' (red, green, blue, average, alpha or luma)",
+                   "compose");
 }
 
 unsigned ParseJobs(const std::string& text) {
@@ -135,25 +141,45 @@ uint64_t ParseMaxPixels(const Words& words, const std::string& topic) {
   return pixels;
 }
 
-// --png-level of every command that writes images.
-int ParsePngLevel(const Words& words, const std::string& topic) {
-  const std::optional<std::string> text = words.Value("png-level");
-  if (!text) return DefaultPngLevel;
-  int level = 0;
-  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), level);
-  if (error != std::errc() || end != text->data() + text->size() || level < MinPngLevel ||
-      level > MaxPngLevel) {
-    Usage("invalid PNG level '" + *text + "' (" + std::to_string(MinPngLevel) + " to " +
-              std::to_string(MaxPngLevel) + ")",
-          topic);
+// A whole number from Min to Max.
+std::optional<int> WholeNumber(const std::string& text, int min, int max) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+    return std::nullopt;
   }
-  return level;
+  return value;
+}
+
+// --png-level and --webp-quality of every command that writes images.
+WriteOptions ParseWriteOptions(const Words& words, const std::string& topic) {
+  WriteOptions options;
+  if (const std::optional<std::string> text = words.Value("png-level")) {
+    const std::optional<int> level = WholeNumber(*text, MinPngLevel, MaxPngLevel);
+    if (!level) {
+      Usage("invalid PNG level '" + *text + "' (" + std::to_string(MinPngLevel) + " to " +
+                std::to_string(MaxPngLevel) + ")",
+            topic);
+    }
+    options.png_level = *level;
+  }
+  // WebP is lossless unless a quality asks for the lossy encoder.
+  if (const std::optional<std::string> text = words.Value("webp-quality")) {
+    const std::optional<int> quality = WholeNumber(*text, 0, 100);
+    if (!quality) Usage("invalid WebP quality '" + *text + "' (0 to 100)", topic);
+    options.webp_lossless = false;
+    options.webp_quality = *quality;
+  }
+  return options;
 }
 
 void RequireOutputName(const std::string& name, const std::string& what, const std::string& topic) {
-  if (FormatOf(name) == ImageFormat::Unknown) {
-    throw UsageError(what + " '" + name + "' does not end in .f, .bmp or .png", topic);
+  if (WriteFormatOf(name)) return;
+  const std::string ext = LowerText(ExtractExt(name));
+  if (ext == ".jpg" || ext == ".jpeg") {
+    throw UsageError(what + " '" + name + "': JPEG holds no alpha; use .png, .webp or .tga", topic);
   }
+  throw UsageError(what + " '" + name + "' does not end in .f, .bmp, .png, .webp or .tga", topic);
 }
 
 ComposeOptions ParseCompose(const Words& words) {
@@ -162,7 +188,7 @@ ComposeOptions ParseCompose(const Words& words) {
   if (auto channel = words.Value("channel")) options.channel = ParseChannel(*channel);
   if (auto jobs = words.Value("jobs")) options.jobs = ParseJobs(*jobs);
   options.max_pixels = ParseMaxPixels(words, topic);
-  options.png_level = ParsePngLevel(words, topic);
+  options.write = ParseWriteOptions(words, topic);
   options.mask_pattern = words.Value("mask-pattern").value_or("");
   if (words.Has("mask-pattern") && options.mask_pattern.empty())
     Usage("empty --mask-pattern", topic);
@@ -180,8 +206,8 @@ ComposeOptions ParseCompose(const Words& words) {
     if (options.output.empty()) Usage("empty --output", topic);
     if (auto format = words.Value("format")) {
       std::string ext = (*format)[0] == '.' ? *format : "." + *format;
-      if (FormatOf("x" + ext) == ImageFormat::Unknown || ext.find('.', 1) != std::string::npos) {
-        Usage("invalid format '" + *format + "' (f, bmp or png)", topic);
+      if (!WriteFormatOf("x" + ext) || ext.find('.', 1) != std::string::npos) {
+        Usage("invalid format '" + *format + "' (f, bmp, png, webp or tga)", topic);
       }
       options.format = ext;
     }
@@ -252,7 +278,7 @@ Command ParseArguments(const std::vector<std::string>& args) {
     if (words.operands.size() != 2) throw UsageError("convert takes IN and OUT", verb);
     command.kind = CommandKind::Convert;
     command.convert = ConvertOptions{words.operands[0], words.operands[1], words.Has("bleed"),
-                                     ParseMaxPixels(words, verb), ParsePngLevel(words, verb)};
+                                     ParseMaxPixels(words, verb), ParseWriteOptions(words, verb)};
     RequireOutputName(command.convert.output, "output", verb);
     return command;
   }

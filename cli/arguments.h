@@ -6,25 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "foot/formats.h"
 #include "foot/tool/output_job.h"
-#include "png_codec.h"
 
 namespace foot::cli {
 
 struct ComposeOptions {
-  std::vector<std::string> faces;          // one face unless MaskPattern is set
-  std::string mask;                        // the mask of the one face
-  std::string mask_pattern;                // batch work: the mask's name made from each face's
-  int32_t channel = tool::DefaultChannel;  // asBlue, asGreen, asRed or asAverage
-  std::string output;                      // a file; for batch work a folder
-  std::string format = ".f";               // extension of the outputs of batch work
+  std::vector<std::string> faces;      // one face unless MaskPattern is set
+  std::string mask;                    // the mask of the one face
+  std::string mask_pattern;            // batch work: the mask's name made from each face's
+  Channel channel = Channel::Average;  // the window's default
+  std::string output;                  // a file; for batch work a folder
+  std::string format = ".f";           // extension of the outputs of batch work
   std::string background;
   std::string preview;  // a file; for batch work a name pattern within the folder
   bool invert = false;
   bool bleed = false;
   unsigned jobs = 0;                       // 0: one per core
-  uint64_t max_pixels = DefaultMaxPixels;  // PNG inputs of more pixels are refused
-  int png_level = DefaultPngLevel;         // how hard PNG outputs are compressed
+  uint64_t max_pixels = DefaultMaxPixels;  // inputs of more pixels are refused
+  WriteOptions write;                      // PNG level, WebP quality
   bool Batch() const { return !mask_pattern.empty(); }
 };
 
@@ -39,7 +39,7 @@ struct ConvertOptions {
   std::string output;
   bool bleed = false;
   uint64_t max_pixels = DefaultMaxPixels;
-  int png_level = DefaultPngLevel;
+  WriteOptions write;
 };
 
 enum class CommandKind { Help, Version, Compose, Info, Convert };

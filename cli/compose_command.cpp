@@ -7,7 +7,6 @@
 
 #include "batch_runner.h"
 #include "cli_error.h"
-#include "foot/image/codec/alpha_import.h"
 #include "foot/tool/output_job.h"
 #include "image_io.h"
 #include "pixel_edits.h"
@@ -23,36 +22,19 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
   }
 }
 
-[[noreturn]] void MaskSizeDiffers(const std::string& mask, const TFoot& face) {
-  throw CliError("Mask \"" + mask + "\" is not the size of the face (" +
-                 std::to_string(face.Data->Width) + " x " + std::to_string(face.Data->Height) +
-                 ").");
-}
-
-// The mask's channel becomes the face's alpha: a BMP through the library's import, as the
-// window does it, the other formats through the same pixel routines.
-void ImportMask(TFoot& image, const std::string& mask, int32_t channel, uint64_t max_pixels) {
-  RequireInput(mask);
-  if (FormatOf(mask) == ImageFormat::Bmp) {
-    std::lock_guard lock(LibraryMutex());
-    // The face's record is this job's own: the tool's store shares no record by name, so
-    // the copy that a named record gets before a change would only cost time (64 MiB for a
-    // 4096 x 4096 face). The alpha goes into the loaded record itself.
-    static_assert(!tool::ToolStoreSettings.ShareByName);
-    if (!image.ImportAlpha(mask, channel, true)) MaskSizeDiffers(mask, image);
-    return;
-  }
+// The mask's channel becomes the face's alpha. The mask is read whole, of any format; the
+// face's record is made its own under the lock and then changed without it.
+void ImportMask(TFoot& image, const std::string& mask, Channel channel, uint64_t max_pixels) {
   const FootPtr mask_image = LoadImage(mask, max_pixels);
-  if (mask_image->Data->Width != image.Data->Width ||
-      mask_image->Data->Height != image.Data->Height) {
-    MaskSizeDiffers(mask, image);
+  const TFootData& face = *image.Data;
+  const TFootData& m = *mask_image->Data;
+  if (m.Width != face.Width || m.Height != face.Height) {
+    throw CliError("Mask \"" + mask + "\" is " + std::to_string(m.Width) + " x " +
+                   std::to_string(m.Height) + ", not the size of the face (" +
+                   std::to_string(face.Width) + " x " + std::to_string(face.Height) + ").");
   }
   MakePrivate(image);
-  if (channel == asAverage) {
-    AverageToAlpha(image.Data->Bits, mask_image->Data->Bits, image.Data->PixelCount, 4);
-  } else {
-    ChannelToAlpha(image.Data->Bits, mask_image->Data->Bits, image.Data->PixelCount, channel, 4);
-  }
+  AlphaFromChannel(image.Data->Bits, m.Bits, image.Data->PixelCount, channel);
 }
 
 }  // namespace
@@ -112,8 +94,8 @@ void ComposeOne(const ComposeJob& job, const ComposeOptions& options) {
     std::lock_guard lock(LibraryMutex());
     tool::DrawOnPreview(*image, preview.get());
   }
-  SaveImage(*image, job.output, options.png_level);
-  if (preview) SaveImage(*preview, job.preview, options.png_level);
+  WriteImage(*image, job.output, options.write);
+  if (preview) WriteImage(*preview, job.preview, options.write);
 }
 
 int RunCompose(const ComposeOptions& options, std::ostream& err, bool terminal) {

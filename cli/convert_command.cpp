@@ -15,7 +15,7 @@ int RunConvert(const ConvertOptions& options, std::ostream& err) {
       MakePrivate(*image);
       BleedColours(image->Data->Bits, image->Data->Width, image->Data->Height);
     }
-    SaveImage(*image, options.output, options.png_level);
+    WriteImage(*image, options.output, options.write);
     return 0;
   } catch (...) {
     err << "foot: " << DescribeFailure(std::current_exception()) << "\n";

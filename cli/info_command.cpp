@@ -1,86 +1,30 @@
 #include "info_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <exception>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cli_error.h"
-#include "foot/image/codec/bmp_header.h"
-#include "foot/image/codec/foot_header.h"
-#include "foot/image/foot_object.h"
-#include "foot/support/file_stream.h"
-#include "image_io.h"
+#include "foot/formats.h"
 #include "json_text.h"
-#include "png_codec.h"
 
 namespace foot::cli {
 
 namespace {
 
-std::string Size(int64_t width, int64_t height) {
-  return std::to_string(width) + " x " + std::to_string(height);
-}
-
-ImageFacts DescribeBmp(const std::string& file_name) {
-  BmpHeaders headers;
-  {
-    std::lock_guard lock(LibraryMutex());
-    TAFileStream stream(file_name, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
-    headers = ReadBmpHeaders(stream);
-  }
-  const char* rows = headers.TopDown() ? "top-down" : "bottom-up";
-  ImageFacts facts{"bmp", headers.biWidth, headers.AbsHeight(), {}, {}};
-  facts.fields = {{"depth", std::to_string(headers.biBitCount), InfoField::Number},
-                  {"rows", rows, InfoField::Text}};
-  facts.text = "BMP " + Size(facts.width, facts.height) + ", " +
-               std::to_string(headers.biBitCount) + "-bit, " + rows;
-  return facts;
-}
-
-ImageFacts DescribeFootFile(const std::string& file_name) {
-  FootHeader header;
-  {
-    std::lock_guard lock(LibraryMutex());
-    TAFileStream stream(file_name, ReadAccess, NoSharing, SequentialScan, NormalAttributes);
-    header = ReadFootHeader(stream);
-  }
-  const std::pair<const char*, int64_t> fields[] = {
-      {"width", header.Width},
-      {"height", header.Height},
-      {"pixel count", header.PixelCount},
-      {"byte size", header.ByteSize},
-      {"line size", header.LineSize},
-      {"slot", header.Slot},
-  };
-  ImageFacts facts{"f", header.Width, header.Height, {}, {}};
-  facts.text = "foot " + Size(header.Width, header.Height) + "; header:";
-  const char* separator = " ";
-  for (const auto& [name, value] : fields) {
-    facts.text += std::string(separator) + name + " " + std::to_string(value);
-    separator = ", ";
-    // The width and height are the facts' own; the other four are the format's fields.
-    if (std::string_view(name) == "width" || std::string_view(name) == "height") continue;
-    std::string key = name;
-    std::replace(key.begin(), key.end(), ' ', '_');
-    facts.fields.push_back({key, std::to_string(value), InfoField::Number});
-  }
-  return facts;
-}
-
-ImageFacts DescribePng(const std::string& file_name, uint64_t max_pixels) {
-  const PngHeader header = ReadPngHeader(file_name, max_pixels);
-  const std::string colour = PngColourTypeName(header.ColourType);
-  ImageFacts facts{"png", header.Width, header.Height, {}, {}};
-  facts.fields = {{"bit_depth", std::to_string(header.BitDepth), InfoField::Number},
-                  {"colour_type", colour, InfoField::Text},
-                  {"interlaced", header.Interlaced ? "true" : "false", InfoField::Truth}};
-  facts.text = "PNG " + Size(header.Width, header.Height) + ", " + std::to_string(header.BitDepth) +
-               "-bit " + colour + (header.Interlaced ? ", interlaced" : "");
-  return facts;
+// The format's name in JSON: "f" for the library's own files, else the lower-cased name.
+std::string FormatKey(ImageFormat format) {
+  if (format == ImageFormat::Foot) return "f";
+  std::string key = FormatName(format);
+  for (char& c : key)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
 }
 
 // Appends the member "Name": Value (JSON text) to an object being written: its opening
@@ -102,13 +46,28 @@ std::string JsonFileMember(const std::string& file_name) {
 }  // namespace
 
 ImageFacts ReadImageFacts(const std::string& file_name, uint64_t max_pixels) {
-  RequireInput(file_name);
-  // A PNG's pixels are not decoded: a small file may claim gigabytes of them.
-  if (FormatOf(file_name) == ImageFormat::Png) return DescribePng(file_name, max_pixels);
-  ImageFacts facts = FormatOf(file_name) == ImageFormat::Bmp ? DescribeBmp(file_name)
-                                                             : DescribeFootFile(file_name);
-  // The headers may pass where the whole file does not: the verdict is the loader's.
-  LoadImage(file_name, max_pixels);
+  // The whole file is decoded, into a block of its own: a file described is one that loads.
+  std::vector<uint8_t> pixels;
+  ReadOptions options;
+  options.max_pixels = max_pixels;
+  const DecodedImage decoded = DecodeImage(
+      file_name,
+      [&](int32_t width, int32_t height) {
+        pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+        return pixels.data();
+      },
+      options);
+  ImageFacts facts{FormatKey(decoded.format), decoded.width, decoded.height, {}, {}};
+  facts.text = std::string(FormatName(decoded.format)) + " " + std::to_string(decoded.width) +
+               " x " + std::to_string(decoded.height);
+  const char* separator = "; ";
+  for (const ImageFact& fact : decoded.facts) {
+    facts.fields.push_back(fact);
+    std::string name = fact.name;
+    std::replace(name.begin(), name.end(), '_', ' ');
+    facts.text += separator + name + " " + fact.value;
+    separator = ", ";
+  }
   return facts;
 }
 

@@ -7,19 +7,16 @@
 #include <vector>
 
 #include "arguments.h"
+#include "foot/formats.h"
 
 namespace foot::cli {
 
-// A value foot info gives of a file, by name: a number, a text or a truth value. Value
-// holds a number or a truth value as JSON writes it ("8", "true"), a text as it is.
-struct InfoField {
-  std::string name;
-  std::string value;
-  enum Kind { Number, Text, Truth } kind = Number;
-};
+// A value foot info gives of a file: the format's facts (see foot/formats.h).
+using InfoField = ImageFact;
 
-// What foot info tells of a file: its format ("bmp", "f" or "png"), its size, the
-// format's own fields, and the line that says it to a person.
+// What foot info tells of a file: its format found by content ("bmp", "f", "png", "jpeg",
+// "webp", "tga", "gif"), its size, the format's own fields, and the line that says it to
+// a person.
 struct ImageFacts {
   std::string format;
   int64_t width = 0;
@@ -28,10 +25,9 @@ struct ImageFacts {
   std::string text;
 };
 
-// The facts of a file; throws the library's Exception or CliError for a file that cannot
-// be read. A BMP or ".f" file is read whole, so one described is one that loads. A PNG's
-// pixels are not decoded: its header and the chunks before its image data are read and
-// checked, and one of more than max_pixels pixels is refused.
+// The facts of a file; throws the library's Exception for a file that cannot be read. The
+// file is decoded whole, so one described is one that loads; one of more than max_pixels
+// pixels is refused before its pixels are allocated.
 ImageFacts ReadImageFacts(const std::string& file_name, uint64_t max_pixels);
 
 // One JSON object for a file: its name, its format, width and height, then its fields.

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config git clang-format
   libgtest-dev libbenchmark-dev libpixman-1-dev libstb-dev libspng-dev libdeflate-dev zlib1g-dev
+  libjpeg62-turbo-dev libwebp-dev libgif-dev python3-pil imagemagick webp
   clang-14 libclang-rt-14-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core desktop-file-utils python3 groff-base
   dpkg-dev lintian appstream nlohmann-json3-dev

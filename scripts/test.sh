@@ -72,12 +72,24 @@ cmake -S consumer -B build/consumer -G Ninja -DCMAKE_PREFIX_PATH="$root/build/in
 cmake --build build/consumer
 ./build/consumer/foot_demo > /dev/null
 echo "consumer built against the installed package and ran"
+# The formats component: a PNG face and a JPEG mask made by ImageMagick, a WebP out.
+convert -size 64x48 gradient:red-blue build/consumer/face.png
+convert -size 64x48 radial-gradient:white-black build/consumer/mask.jpg
+./build/consumer/foot_formats_demo build/consumer/face.png build/consumer/mask.jpg \
+  build/consumer/sprite.webp
+echo "the formats consumer (find_package(foot COMPONENTS formats)) built and ran"
 pc_path=$(dirname "$(find build/install -name foot.pc)")
 # shellcheck disable=SC2046  # pkg-config's flags are words
 c++ -std=c++20 -o build/consumer/foot_demo_pkgconfig consumer/main.cpp \
   $(PKG_CONFIG_PATH="$root/$pc_path" pkg-config --cflags --libs foot)
 ./build/consumer/foot_demo_pkgconfig > /dev/null
 echo "consumer built through pkg-config and ran"
+# shellcheck disable=SC2046  # pkg-config's flags are words
+c++ -std=c++20 -o build/consumer/foot_formats_demo_pkgconfig consumer/formats_main.cpp \
+  $(PKG_CONFIG_PATH="$root/$pc_path" pkg-config --cflags --libs foot-formats)
+./build/consumer/foot_formats_demo_pkgconfig build/consumer/face.png build/consumer/mask.jpg \
+  build/consumer/sprite_pkgconfig.webp
+echo "the formats consumer built through pkg-config (foot-formats) and ran"
 private=$(find build/install/include -name '*_p.h')
 [ -z "$private" ] || { echo "private headers installed: $private"; exit 1; }
 echo "no private header installed"

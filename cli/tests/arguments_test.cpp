@@ -15,7 +15,7 @@ TEST(Arguments, ComposeOneFace) {
   ASSERT_EQ(c.kind, CommandKind::Compose);
   EXPECT_EQ(c.compose.faces, std::vector<std::string>{"f.bmp"});
   EXPECT_EQ(c.compose.mask, "m.bmp");
-  EXPECT_EQ(c.compose.channel, 2);
+  EXPECT_EQ(c.compose.channel, Channel::Red);
   EXPECT_EQ(c.compose.output, "x/y.PNG");
   EXPECT_EQ(c.compose.background, "bk.bmp");
   EXPECT_EQ(c.compose.preview, "p.bmp");
@@ -23,7 +23,7 @@ TEST(Arguments, ComposeOneFace) {
   EXPECT_TRUE(c.compose.bleed);
   EXPECT_FALSE(c.compose.Batch());
   const Command d = ParseArguments({"compose", "f.bmp", "m.bmp"});
-  EXPECT_EQ(d.compose.channel, 3);
+  EXPECT_EQ(d.compose.channel, Channel::Average);
   EXPECT_EQ(d.compose.output, "Output/foot.f");
   EXPECT_FALSE(d.compose.invert || d.compose.bleed);
 }
@@ -62,16 +62,17 @@ TEST(Arguments, MaxPixelsOfEachCommandThatReadsImages) {
 }
 
 TEST(Arguments, PngLevelOfEachCommandThatWritesImages) {
-  EXPECT_EQ(ParseArguments({"compose", "f.png", "m.png"}).compose.png_level, DefaultPngLevel);
-  EXPECT_EQ(ParseArguments({"convert", "a.f", "b.png"}).convert.png_level, DefaultPngLevel);
+  EXPECT_EQ(ParseArguments({"compose", "f.png", "m.png"}).compose.write.png_level, DefaultPngLevel);
+  EXPECT_EQ(ParseArguments({"convert", "a.f", "b.png"}).convert.write.png_level, DefaultPngLevel);
   EXPECT_EQ(ParseArguments({"compose", "f.bmp", "m.bmp", "-o", "x.png", "--png-level", "0"})
-                .compose.png_level,
+                .compose.write.png_level,
             0);
   EXPECT_EQ(
       ParseArguments({"compose", "a.bmp", "--mask-pattern", "m", "-f", "png", "--png-level=12"})
-          .compose.png_level,
+          .compose.write.png_level,
       12);
-  EXPECT_EQ(ParseArguments({"convert", "a.f", "b.png", "--png-level=9"}).convert.png_level, 9);
+  EXPECT_EQ(ParseArguments({"convert", "a.f", "b.png", "--png-level=9"}).convert.write.png_level,
+            9);
   EXPECT_EQ(MinPngLevel, 0);
   EXPECT_EQ(MaxPngLevel, 12);
   // The help of both commands gives the range and the default.
@@ -82,6 +83,30 @@ TEST(Arguments, PngLevelOfEachCommandThatWritesImages) {
     EXPECT_NE(help.find("12 the smallest (default " + std::to_string(DefaultPngLevel) + ")"),
               std::string::npos)
         << topic;
+  }
+}
+
+TEST(Arguments, WebPQualityAsksForTheLossyEncoder) {
+  const WriteOptions lossless = ParseArguments({"convert", "a.f", "b.webp"}).convert.write;
+  EXPECT_TRUE(lossless.webp_lossless);
+  const WriteOptions lossy =
+      ParseArguments({"convert", "a.f", "b.webp", "--webp-quality", "75"}).convert.write;
+  EXPECT_FALSE(lossy.webp_lossless);
+  EXPECT_EQ(lossy.webp_quality, 75);
+  const WriteOptions batch =
+      ParseArguments({"compose", "a.bmp", "--mask-pattern", "m", "-f", "webp", "--webp-quality=0"})
+          .compose.write;
+  EXPECT_FALSE(batch.webp_lossless);
+  EXPECT_EQ(batch.webp_quality, 0);
+}
+
+TEST(Arguments, EveryChannelByName) {
+  const std::pair<const char*, Channel> cases[] = {
+      {"red", Channel::Red},         {"green", Channel::Green}, {"blue", Channel::Blue},
+      {"average", Channel::Average}, {"alpha", Channel::Alpha}, {"luma", Channel::Luma}};
+  for (const auto& [name, channel] : cases) {
+    EXPECT_EQ(ParseArguments({"compose", "f.png", "m.png", "-c", name}).compose.channel, channel)
+        << name;
   }
 }
 
@@ -134,7 +159,7 @@ TEST(Arguments, UsageErrorsNameTheirCommand) {
        "--format is for batch work; the output's extension chooses the format",
        "compose"},
       {{"compose", "a.bmp", "--mask-pattern", "m", "-f", "gif"},
-       "invalid format 'gif' (f, bmp or png)",
+       "invalid format 'gif' (f, bmp, png, webp or tga)",
        "compose"},
       {{"compose", "a.bmp", "--mask-pattern", "m", "--background", "b.bmp", "--preview", "p.png"},
        "in batch work --preview is a name pattern with {stem}",
@@ -144,7 +169,18 @@ TEST(Arguments, UsageErrorsNameTheirCommand) {
       {{"info", "-x"}, "unknown option '-x'", "info"},
       // Found by fuzzing: an empty output folder was taken.
       {{"compose", "a.bmp", "--mask-pattern", "m", "-o", ""}, "empty --output", "compose"},
-      {{"convert", "a.bmp", "b.gif"}, "output 'b.gif' does not end in .f, .bmp or .png", "convert"},
+      {{"convert", "a.bmp", "b.gif"},
+       "output 'b.gif' does not end in .f, .bmp, .png, .webp or .tga",
+       "convert"},
+      {{"convert", "a.bmp", "b.JPG"},
+       "output 'b.JPG': JPEG holds no alpha; use .png, .webp or .tga",
+       "convert"},
+      {{"compose", "a.bmp", "b.bmp", "-c", "magenta"},
+       "invalid channel 'magenta' (red, green, blue, average, alpha or luma)",
+       "compose"},
+      {{"convert", "a.f", "b.webp", "--webp-quality", "101"},
+       "invalid WebP quality '101' (0 to 100)",
+       "convert"},
       {{"help", "draw"}, "no such command 'draw'", ""},
       {{"compose", "a.png", "b.png", "--max-pixels", "0"},
        "invalid pixel limit '0' (a whole number, 1 or more)",

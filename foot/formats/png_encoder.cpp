@@ -78,8 +78,7 @@ void EncodePngInPieces(TAReplaceFileStream& stream, const PixelsOut& pixels,
       options.png_level == 0 ? RowFilterChoice::None : RowFilterChoice::Adaptive;
   auto fill = [&](std::size_t index, PieceBytes& bytes) {
     const auto first = static_cast<int32_t>(index) * rows_per_piece;
-    FilterRows(pixels.bits, width, first, std::min(rows_per_piece, height - first), filter,
-               bytes);
+    FilterRows(pixels.bits, width, first, std::min(rows_per_piece, height - first), filter, bytes);
   };
   auto sink = [&](const uint8_t* data, std::size_t size) {
     for (std::size_t at = 0; at < size; at += MaxChunkData) {

@@ -51,8 +51,8 @@ void WriteImage(const TFoot& image, const std::string& file_name, const WriteOpt
   const TFootData& data = *image.Data;
   // The writers refuse what their format cannot hold before a temporary is made.
   if (data.Width == 0 || data.Height == 0) {
-    formats::RefuseWrite(file_name, std::string("a ") + FormatName(*format) +
-                                        " file cannot hold an empty image");
+    formats::RefuseWrite(
+        file_name, std::string("a ") + FormatName(*format) + " file cannot hold an empty image");
   }
   TAReplaceFileStream stream(file_name);
   encode(stream, formats::PixelsOut{data.Bits, data.Width, data.Height}, options, file_name);

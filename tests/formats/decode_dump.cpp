@@ -17,10 +17,11 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> pixels;
   try {
-    const foot::DecodedImage decoded = foot::DecodeImage(argv[1], [&](int32_t width, int32_t height) {
-      pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-      return pixels.data();
-    });
+    const foot::DecodedImage decoded =
+        foot::DecodeImage(argv[1], [&](int32_t width, int32_t height) {
+          pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+          return pixels.data();
+        });
     std::printf("%s %d %d\n", foot::FormatName(decoded.format), decoded.width, decoded.height);
     std::fflush(stdout);
     if (!pixels.empty() && std::fwrite(pixels.data(), 1, pixels.size(), stdout) != pixels.size()) {

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace foot::cli::test {
+namespace foot::test {
 
 namespace {
 
@@ -133,4 +133,4 @@ Bytes HugeHeaderPng() {
   return BuildPng({{"IHDR", IhdrData(16383, 32767, 8, 6)}, {"IDAT", start}, {"IEND", {}}});
 }
 
-}  // namespace foot::cli::test
+}  // namespace foot::test

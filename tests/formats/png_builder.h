@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace foot::cli::test {
+namespace foot::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -40,4 +40,4 @@ const Bytes& BombPng();
 // start of a zlib stream and IEND.
 Bytes HugeHeaderPng();
 
-}  // namespace foot::cli::test
+}  // namespace foot::test
