@@ -9,7 +9,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir pictures
-touch face.bmp mask.BMP foot.f out.png notes.txt
+touch face.bmp mask.BMP foot.f out.png notes.txt photo.JPG scan.jpeg sky.WebP tile.Tga \
+  anim.gif
 
 failures=0
 # expect "WANTED WORDS" WORD...: completes the last word of the line WORD... and checks
@@ -31,12 +32,30 @@ expect() {
 expect "--help --version compose convert info" ""
 expect "compose convert" "co"
 expect "--channel" compose face.bmp --ch
-expect "average blue green red" compose face.bmp mask.BMP -c ""
-expect "bmp f png" compose f.bmp --mask-pattern x -f ""
-expect "face.bmp foot.f mask.BMP out.png pictures" info ""
+expect "alpha average blue green luma red" compose face.bmp mask.BMP -c ""
+expect "alpha average" compose face.bmp mask.BMP --channel a
+expect "luma" compose face.bmp mask.BMP --channel = l
+expect "bmp f png tga webp" compose f.bmp --mask-pattern x -f ""
+expect "tga" compose f.bmp --mask-pattern x --format t
+# Inputs are pictures of every format read, by extension in any case; not notes.txt.
+expect "anim.gif face.bmp foot.f mask.BMP out.png photo.JPG pictures scan.jpeg sky.WebP tile.Tga" \
+  info ""
 expect "face.bmp foot.f" info f
+expect "photo.JPG pictures" compose p
+expect "anim.gif face.bmp foot.f mask.BMP out.png photo.JPG pictures scan.jpeg sky.WebP tile.Tga" \
+  compose face.bmp mask.BMP --background ""
+# Outputs are the formats written: no JPEG, no GIF.
+expect "face.bmp foot.f mask.BMP out.png pictures sky.WebP tile.Tga" compose photo.JPG mask.BMP -o ""
+expect "face.bmp foot.f mask.BMP out.png pictures sky.WebP tile.Tga" convert photo.JPG ""
+expect "face.bmp foot.f mask.BMP out.png pictures sky.WebP tile.Tga" \
+  convert --max-pixels 9 --png-level=1 scan.jpeg ""
+expect "sky.WebP" convert tile.Tga s
 expect "--bleed" convert a.f b.png --bl
+expect "--webp-quality" convert a.f b.webp --we
+expect "--webp-quality" compose face.bmp mask.BMP --we
 expect "--help --json --max-pixels" info --
 expect "" compose face.bmp mask.BMP -j ""
+expect "" convert a.f b.webp --webp-quality ""
+expect "" compose face.bmp mask.BMP --png-level ""
 [ "$failures" -eq 0 ] && echo "bash completion: all cases pass"
 exit "$failures"
