@@ -79,7 +79,7 @@ struct DecodedImage {
 using PixelBlockFor = std::function<uint8_t*(int32_t width, int32_t height)>;
 
 // The format of a file by its content: PNG, JPEG, GIF, WebP and BMP by their signatures,
-// ".f" by a header that agrees with the file's length, TGA by a header that holds
+// ".f" by a header whose line size is four times its width, TGA by a header that holds
 // together. Throws Exception when the file cannot be opened or is none of them
 // ("not a picture this library reads (starts with 25 50 44 46)").
 ImageFormat DetectImageFormat(const std::string& file_name);

@@ -396,29 +396,38 @@ TEST_F(Faults, ReadersNeverFailWhileTheFileIsReplaced) {
   }
 }
 
+// A write into a missing folder: the library's stream raises, and so writes its log entry.
+const std::vector<std::string> LoggedFailure = {"convert", "one.f", "missing/out.f"};
+const std::string LoggedFailureMessage =
+    "foot: Cannot create stream for file \"missing/out.f\". No such file or directory.\n";
+
+void WriteOnePixelFootFile(const std::string& file) {
+  // Width 1, height 1, pixel count 1, byte size 4, line size 4, slot 0; then the pixel.
+  WriteFile(file,
+            {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4});
+}
+
 TEST_F(Faults, ALogPathThatIsAFifoDoesNotBlock) {
   fs::create_directories(work_.Path() / ".state/footprep");
   ASSERT_EQ(::mkfifo(work_.File(".state/footprep/foot.log").c_str(), 0600), 0);
-  WriteFile(work_.File("eight.bmp"), foot::test::BmpHeaderOnly(2, 2, 8, 64));
+  WriteOnePixelFootFile(work_.File("one.f"));
   RunOptions options;
   options.timeout_seconds = 20;
-  const RunResult run = RunFoot({"info", "eight.bmp"}, work_.Path(), options);
+  const RunResult run = RunFoot(LoggedFailure, work_.Path(), options);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 1);
   // Shown once: the log's entry is not sent to standard error as well.
-  EXPECT_EQ(run.err,
-            "foot: Cannot read bitmap file \"eight.bmp\": depth of 8 bits not supported.\n");
+  EXPECT_EQ(run.err, LoggedFailureMessage);
 }
 
 TEST_F(Faults, WithoutAHomeNothingIsWrittenAtTheRoot) {
   const bool root_log_before = fs::exists("/.local/state/footprep");
-  WriteFile(work_.File("eight.bmp"), foot::test::BmpHeaderOnly(2, 2, 8, 64));
+  WriteOnePixelFootFile(work_.File("one.f"));
   RunOptions options;
   options.unset = {"HOME", "XDG_STATE_HOME"};
-  const RunResult run = RunFoot({"info", "eight.bmp"}, work_.Path(), options);
+  const RunResult run = RunFoot(LoggedFailure, work_.Path(), options);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "foot: Cannot read bitmap file \"eight.bmp\": depth of 8 bits not supported.\n");
+  EXPECT_EQ(run.err, LoggedFailureMessage);
   if (!root_log_before) {
     EXPECT_FALSE(fs::exists("/.local/state/footprep"));
   }

@@ -189,25 +189,31 @@ TEST_F(FootProgram, EveryPngLevelKeepsThePixels) {
 // A refused or missing input: exit 1, the library's message, the existing output and the
 // folder as they were.
 TEST_F(FootProgram, RefusedInputLeavesTheOutputAsItWas) {
-  WriteFile(File("face8.bmp"), foot::test::BmpHeaderOnly(220, 200, 8, 220 * 200));
   WriteFile(File("short.bmp"), foot::test::BmpHeaderOnly(220, 200, 24, 100));
   WriteFile(File("small_mask.bmp"), test::PatternBmp(10, 10, 1));
-  WriteFile(File("mask16.bmp"), foot::test::BmpHeaderOnly(220, 200, 16, 220 * 200 * 2));
+  // A PDF under a picture's name: refused by its content, with its first bytes.
+  WriteFile(File("notes.bmp"), {'%', 'P', 'D', 'F', '-', '1', '.', '7', '\n'});
   WriteFile(File("bad.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0});
   const std::string face = DemoFile("face.bmp");
   const std::string mask = DemoFile("mask.bmp");
   const struct {
     std::string face, mask, message;
   } cases[] = {
-      {"face8.bmp", mask, "Cannot read bitmap file \"face8.bmp\": depth of 8 bits not supported."},
       {"short.bmp", mask,
-       "Cannot read bitmap file \"short.bmp\": file shorter than its header declares."},
-      {face, "mask16.bmp", "Cannot read mask file \"mask16.bmp\": depth of 16 bits not supported."},
-      {face, "small_mask.bmp", "Mask \"small_mask.bmp\" is not the size of the face (220 x 200)."},
+       "Cannot read \"short.bmp\": BMP: premature end of data (the rows take 132000 bytes, 100 "
+       "follow the pixel data offset)."},
+      {"notes.bmp", mask,
+       "Cannot read \"notes.bmp\": not a picture this library reads (starts with 25 50 44 46 2D "
+       "31 2E 37)."},
+      {face, "notes.bmp",
+       "Cannot read \"notes.bmp\": not a picture this library reads (starts with 25 50 44 46 2D "
+       "31 2E 37)."},
+      {face, "small_mask.bmp",
+       "Mask \"small_mask.bmp\" is 10 x 10, not the size of the face (220 x 200)."},
       {"missing.bmp", mask, "Cannot read \"missing.bmp\": no such file."},
       {face, "missing.bmp", "Cannot read \"missing.bmp\": no such file."},
-      {"face.jpg", mask, "Cannot read \"face.jpg\": not a .bmp, .f or .png file."},
-      {"bad.png", mask, "Cannot read png file \"bad.png\": " /* libspng's reason */},
+      {"face.jpg", mask, "Cannot read \"face.jpg\": no such file."},
+      {"bad.png", mask, "Cannot read \"bad.png\": PNG: " /* libspng's reason */},
   };
   fs::create_directories(work_.Path() / "out");
   const std::vector<uint8_t> old_foot = {1, 2, 3};
@@ -256,7 +262,7 @@ TEST_F(FootProgram, BatchEqualsOneByOne) {
       WriteFile(File("in/" + stem + "_mask.bmp"), test::PatternBmp(f.width, f.height, ++seed));
     args.push_back("in/" + stem + ".bmp");
   }
-  WriteFile(File("in/f_mask.bmp"), foot::test::BmpHeaderOnly(2, 2, 1, 16));
+  WriteFile(File("in/f_mask.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
   const std::vector<std::string> options = {
       "--mask-pattern", "{stem}_mask.bmp", "-c",           "green",
       "--invert",       "--bleed",         "--background", DemoFile("Skin/bk.bmp")};
@@ -274,8 +280,8 @@ TEST_F(FootProgram, BatchEqualsOneByOne) {
     EXPECT_EQ(SortedLines(run.err),
               SortedLines("foot: 2 of 6 files failed\n"
                           "foot: in/e.bmp: Cannot read \"in/e_mask.bmp\": no such file.\n"
-                          "foot: in/f.bmp: Cannot read mask file \"in/f_mask.bmp\": depth of 1 "
-                          "bits not supported.\n"));
+                          "foot: in/f.bmp: Cannot read \"in/f_mask.bmp\": not a picture this "
+                          "library reads (starts with 6E 6F 74 20 61 20 70 69).\n"));
     EXPECT_EQ(run.err.substr(run.err.rfind("foot: ")), "foot: 2 of 6 files failed\n");
     std::vector<std::string> expected_files;
     for (const auto& f : faces) {
@@ -310,10 +316,15 @@ TEST_F(FootProgram, UsageErrorsExitWith2) {
       {{"compose", "face.bmp"},
        "foot: compose takes FACE and MASK, or several faces with --mask-pattern\n"
        "Try 'foot compose --help'.\n"},
-      {{"compose", "a.bmp", "b.bmp", "-c", "alpha"},
-       "foot: invalid channel 'alpha' (red, green, blue or average)\nTry 'foot compose --help'.\n"},
+      {{"compose", "a.bmp", "b.bmp", "-c", "cyan"},
+       "foot: invalid channel 'cyan' (red, green, blue, average, alpha or luma)\n"
+       "Try 'foot compose --help'.\n"},
       {{"compose", "a.bmp", "b.bmp", "-o", "out.jpg"},
-       "foot: output 'out.jpg' does not end in .f, .bmp or .png\nTry 'foot compose --help'.\n"},
+       "foot: output 'out.jpg': JPEG holds no alpha; use .png, .webp or .tga\n"
+       "Try 'foot compose --help'.\n"},
+      {{"compose", "a.bmp", "b.bmp", "-o", "out.gif"},
+       "foot: output 'out.gif' does not end in .f, .bmp, .png, .webp or .tga\n"
+       "Try 'foot compose --help'.\n"},
       {{"compose", "a.bmp", "b.bmp", "--preview", "p.png"},
        "foot: --background and --preview go together\nTry 'foot compose --help'.\n"},
       {{"compose", "a.bmp", "--mask-pattern", "m.bmp", "-j", "0"},
@@ -359,13 +370,12 @@ TEST_F(FootProgram, InfoDescribesEachFormatAndReportsRefusals) {
   const RunResult run = RunFoot({"info", "foot.f", "bad.f", "foot.png", "foot.bmp"}, Dir());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            "foot.f: foot 220 x 200; header: width 220, height 200, pixel count 44000, byte size "
-            "176000, line size 880, slot 0\n"
-            "foot.png: PNG 220 x 200, 8-bit RGBA\n"
-            "foot.bmp: BMP 220 x 200, 32-bit, top-down\n");
+            "foot.f: foot 220 x 200; pixel count 44000, byte size 176000, line size 880, slot 0\n"
+            "foot.png: PNG 220 x 200; bit depth 8, colour type RGBA, interlaced false\n"
+            "foot.bmp: BMP 220 x 200; header size 40, bit depth 32, compression none, rows "
+            "top-down\n");
   EXPECT_EQ(run.err,
-            "foot: Cannot read foot file \"bad.f\": pixel count does not match width and "
-            "height.\n");
+            "foot: Cannot read \"bad.f\": foot: pixel count does not match width and height.\n");
 }
 
 }  // namespace

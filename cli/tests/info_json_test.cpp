@@ -89,7 +89,8 @@ TEST_F(InfoJson, OneObjectPerFileWithItsFormatsFields) {
                        R"("byte_size":24,"line_size":12,"slot":0})");
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[0], json::parse(R"({"file": )" + JsonString(bmp) + R"(, "format": "bmp",
-      "width": 3, "height": 2, "depth": 24, "rows": "bottom-up"})"));
+      "width": 3, "height": 2, "header_size": 40, "bit_depth": 24, "compression": "none",
+      "rows": "bottom-up"})"));
   EXPECT_EQ(objects[1], json::parse(R"({"file": "x.f", "format": "f", "width": 3, "height": 2,
       "pixel_count": 6, "byte_size": 24, "line_size": 12, "slot": 0})"));
   EXPECT_EQ(objects[2], json::parse(R"({"file": "x.png", "format": "png", "width": 3,
@@ -100,18 +101,19 @@ TEST_F(InfoJson, RefusedFilesAndNamesThatAreNotUtf8) {
   const std::string latin1 = "caf\xE9.bmp";
   foot::test::BmpRecipe recipe{2, 2, true, 32, foot::test::CountingBytes(2 * 2 * 4, 1)};
   foot::test::WriteFile(File(latin1), foot::test::BuildBmp(recipe));
-  foot::test::WriteFile(File("eight.bmp"), foot::test::BmpHeaderOnly(4, 4, 8, 16));
+  foot::test::WriteFile(File("text.bmp"), {'h', 'e', 'l', 'l', 'o'});
   // The library takes a backslash as a folder separator: that name is a missing file.
-  const std::vector<json> objects = Info({latin1, "eight.bmp", "back\\slash.png"}, 1);
+  const std::vector<json> objects = Info({latin1, "text.bmp", "back\\slash.png"}, 1);
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[0]["file"], "caf\xEF\xBF\xBD.bmp");
   EXPECT_EQ(objects[0]["file_hex"], HexBytes(latin1));
   EXPECT_EQ(objects[0]["rows"], "top-down");
-  EXPECT_EQ(objects[0]["depth"], 32);
-  EXPECT_EQ(objects[1]["file"], "eight.bmp");
+  EXPECT_EQ(objects[0]["bit_depth"], 32);
+  EXPECT_EQ(objects[1]["file"], "text.bmp");
   EXPECT_FALSE(objects[1].contains("format"));
   EXPECT_EQ(objects[1]["error"],
-            "Cannot read bitmap file \"eight.bmp\": depth of 8 bits not supported.");
+            "Cannot read \"text.bmp\": not a picture this library reads (starts with 68 65 6C 6C "
+            "6F).");
   EXPECT_EQ(objects[2]["file"], "back\\slash.png");
   EXPECT_EQ(objects[2]["error"], "Cannot read \"back\\slash.png\": no such file.");
 }

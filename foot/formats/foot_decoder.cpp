@@ -7,7 +7,6 @@
 namespace foot::formats {
 
 void DecodeFoot(DecodeContext& context, const uint8_t* data, std::size_t size) {
-  // The content test has checked the header against the file's length already.
   const FootHeader header = ParseFootHeader(data);
   context.AddNumber("pixel_count", header.PixelCount);
   context.AddNumber("byte_size", header.ByteSize);

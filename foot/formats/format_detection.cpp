@@ -13,11 +13,14 @@ bool StartsWith(const uint8_t* data, std::size_t size, const char* signature, st
   return size >= at + length && std::memcmp(data + at, signature, length) == 0;
 }
 
-// A ".f" file has no signature: its header's five size fields must agree with each other
-// and with the file's length, which random bytes practically never do.
+// A ".f" file has no signature: its header's width and height must be sizes and its line
+// size four times the width, which random bytes and the other formats' headers
+// practically never are. The decoder then checks the other fields and the file's length,
+// so that a damaged ".f" file is refused with what is wrong with it.
 bool IsFootFile(const uint8_t* data, std::size_t size) {
   if (size < static_cast<std::size_t>(FootHeaderSize)) return false;
-  return FootHeaderFault(ParseFootHeader(data), static_cast<int64_t>(size)) == nullptr;
+  const FootHeader header = ParseFootHeader(data);
+  return header.Width >= 0 && header.Height >= 0 && int64_t{header.Width} * 4 == header.LineSize;
 }
 
 }  // namespace
