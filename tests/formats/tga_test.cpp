@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foot/formats.h"
@@ -65,9 +66,11 @@ struct Tga {
 
 // The TGA 2.0 footer with no extension or developer area.
 Bytes Footer() {
+  // Built byte by byte: GCC 12 at -O2 misjudges an insert of the string's bytes.
   Bytes footer(8, 0);
-  const char signature[] = "TRUEVISION-XFILE.";
-  footer.insert(footer.end(), signature, signature + sizeof signature);
+  for (const char c : std::string_view("TRUEVISION-XFILE."))
+    footer.push_back(static_cast<uint8_t>(c));
+  footer.push_back(0);
   return footer;
 }
 
