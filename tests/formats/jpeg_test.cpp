@@ -1,0 +1,377 @@
+// JPEG files: every colour space libjpeg writes (CMYK and YCCK converted as Pillow
+// converts them), baseline, progressive and arithmetic-coded, read to the right pixels
+// with their facts; headers that claim too many pixels refused before the block is asked
+// for; cut and damaged files refused with the reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jpeglib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foot/formats.h"
+#include "foot/support/exception.h"
+#include "test_support.h"
+
+namespace foot::formats {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct EncodeOptions {
+  J_COLOR_SPACE input = JCS_RGB;     // what the samples are: RGB, greyscale or CMYK
+  J_COLOR_SPACE stored = JCS_YCbCr;  // what the file holds
+  bool progressive = false;
+  bool arithmetic = false;
+  bool full_chroma = true;  // every component at full resolution
+  int quality = 100;
+  std::vector<jpeg_scan_info> scans;  // a scan script of its own, when not empty
+};
+
+// A JPEG file of the samples (Width x Height, the input's components a pixel) made by
+// libjpeg. Its default error routine ends the program: these settings are all valid.
+Bytes Encode(const Bytes& samples, int width, int height, const EncodeOptions& options) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.in_color_space = options.input;
+  info.input_components = options.input == JCS_GRAYSCALE ? 1 : options.input == JCS_CMYK ? 4 : 3;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, options.stored);
+  jpeg_set_quality(&info, options.quality, TRUE);
+  if (options.full_chroma) {
+    for (int i = 0; i < info.num_components; ++i)
+      info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+  }
+  if (options.progressive) jpeg_simple_progression(&info);
+  if (!options.scans.empty()) {
+    info.scan_info = options.scans.data();
+    info.num_scans = static_cast<int>(options.scans.size());
+  }
+  info.arith_code = options.arithmetic;
+  jpeg_start_compress(&info, TRUE);
+  const std::size_t line = static_cast<std::size_t>(width) * info.input_components;
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(samples.data()) + info.next_scanline * line;
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes file(buffer, buffer + size);
+  std::free(buffer);
+  return file;
+}
+
+// 16 x 16 samples in four flat 8 x 8 quadrants (top left, top right, bottom left, bottom
+// right), each of Components bytes from Quadrants.
+Bytes Quadrants(const std::vector<Bytes>& quadrants) {
+  Bytes samples;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const Bytes& q = quadrants[(y / 8) * 2 + x / 8];
+      samples.insert(samples.end(), q.begin(), q.end());
+    }
+  }
+  return samples;
+}
+
+struct ReadOutcome {
+  Bytes pixels;
+  DecodedImage decoded;
+  std::string message;
+  int allocations = 0;
+};
+
+ReadOutcome Read(const Bytes& file, uint64_t max_pixels = DefaultMaxPixels) {
+  test::TempDir dir;
+  const std::string name = dir.File("picture.jpg");
+  test::WriteFile(name, file);
+  ReadOutcome outcome;
+  ReadOptions options;
+  options.max_pixels = max_pixels;
+  try {
+    outcome.decoded = DecodeImage(
+        name,
+        [&](int32_t width, int32_t height) {
+          ++outcome.allocations;
+          // Garbage, so that a byte the decoder leaves shows.
+          outcome.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0x5A);
+          return outcome.pixels.data();
+        },
+        options);
+  } catch (const Exception& e) {
+    outcome.message = e.Message;
+  }
+  return outcome;
+}
+
+std::optional<std::string> Fact(const DecodedImage& decoded, const std::string& name) {
+  for (const ImageFact& fact : decoded.facts) {
+    if (fact.name == name) return fact.value;
+  }
+  return std::nullopt;
+}
+
+struct ColourCase {
+  const char* name;
+  EncodeOptions options;
+  std::vector<Bytes> quadrants;  // the samples of each quadrant
+  std::vector<Bytes> expected;   // red, green, blue of each quadrant
+  const char* colour_space;
+  const char* components;
+};
+
+// CMYK samples as Adobe writes them, 255 for no ink: red is C * K / 255 and so on.
+const std::vector<Bytes> CmykQuadrants = {
+    {255, 0, 0, 255}, {255, 255, 0, 255}, {200, 100, 50, 128}, {255, 255, 255, 0}};
+const std::vector<Bytes> CmykColours = {{255, 0, 0}, {255, 255, 0}, {100, 50, 25}, {0, 0, 0}};
+
+const std::vector<Bytes> RgbQuadrants = {
+    {200, 30, 40}, {20, 180, 60}, {10, 40, 220}, {250, 250, 250}};
+
+std::vector<ColourCase> ColourCases() {
+  EncodeOptions grey;
+  grey.input = grey.stored = JCS_GRAYSCALE;
+  EncodeOptions rgb;
+  rgb.stored = JCS_RGB;
+  EncodeOptions cmyk;
+  cmyk.input = cmyk.stored = JCS_CMYK;
+  EncodeOptions ycck = cmyk;
+  ycck.stored = JCS_YCCK;
+  EncodeOptions progressive;
+  progressive.progressive = true;
+  EncodeOptions arithmetic;
+  arithmetic.arithmetic = true;
+  EncodeOptions progressive_cmyk = cmyk;
+  progressive_cmyk.progressive = true;
+  return {
+      {"YCbCr", {}, RgbQuadrants, RgbQuadrants, "YCbCr", "3"},
+      {"greyscale",
+       grey,
+       {{0}, {90}, {170}, {255}},
+       {{0, 0, 0}, {90, 90, 90}, {170, 170, 170}, {255, 255, 255}},
+       "greyscale",
+       "1"},
+      {"RGB", rgb, RgbQuadrants, RgbQuadrants, "RGB", "3"},
+      {"CMYK", cmyk, CmykQuadrants, CmykColours, "CMYK", "4"},
+      {"YCCK", ycck, CmykQuadrants, CmykColours, "YCCK", "4"},
+      {"progressive", progressive, RgbQuadrants, RgbQuadrants, "YCbCr", "3"},
+      {"arithmetic", arithmetic, RgbQuadrants, RgbQuadrants, "YCbCr", "3"},
+      {"progressive CMYK", progressive_cmyk, CmykQuadrants, CmykColours, "CMYK", "4"},
+  };
+}
+
+// Flat 8 x 8 blocks at quality 100 come back within rounding of the colour conversions.
+TEST(JpegDecode, EveryColourSpaceToItsColours) {
+  for (const ColourCase& c : ColourCases()) {
+    SCOPED_TRACE(c.name);
+    const ReadOutcome read = Read(Encode(Quadrants(c.quadrants), 16, 16, c.options));
+    ASSERT_EQ(read.message, "");
+    ASSERT_EQ(read.allocations, 1);
+    EXPECT_EQ(read.decoded.format, ImageFormat::Jpeg);
+    ASSERT_EQ(read.decoded.width, 16);
+    ASSERT_EQ(read.decoded.height, 16);
+    EXPECT_EQ(Fact(read.decoded, "colour_space"), c.colour_space);
+    EXPECT_EQ(Fact(read.decoded, "components"), c.components);
+    EXPECT_EQ(Fact(read.decoded, "progressive"), c.options.progressive ? "true" : "false");
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const Bytes& rgb = c.expected[(y / 8) * 2 + x / 8];
+        const uint8_t* pixel = &read.pixels[(y * 16 + x) * 4];
+        SCOPED_TRACE("pixel " + std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_NEAR(pixel[0], rgb[2], 2);
+        EXPECT_NEAR(pixel[1], rgb[1], 2);
+        EXPECT_NEAR(pixel[2], rgb[0], 2);
+        EXPECT_EQ(pixel[3], 255);
+      }
+    }
+  }
+}
+
+// Subsampled chroma and a size that is no whole number of blocks: the picture keeps its
+// size and the rows their order (a vertical gradient, each row brighter than the last).
+TEST(JpegDecode, OddSizeSubsampledKeepsRowOrder) {
+  constexpr int Width = 21, Height = 13;
+  Bytes samples;
+  for (int y = 0; y < Height; ++y) {
+    for (int x = 0; x < Width * 3; ++x)
+      samples.push_back(static_cast<uint8_t>(y * 19));
+  }
+  EncodeOptions options;
+  options.full_chroma = false;
+  const ReadOutcome read = Read(Encode(samples, Width, Height, options));
+  ASSERT_EQ(read.message, "");
+  ASSERT_EQ(read.decoded.width, Width);
+  ASSERT_EQ(read.decoded.height, Height);
+  for (int y = 0; y < Height; ++y) {
+    const uint8_t* pixel = &read.pixels[(y * Width + Width / 2) * 4];
+    EXPECT_NEAR(pixel[1], y * 19, 4) << "row " << y;
+    EXPECT_EQ(pixel[3], 255);
+  }
+}
+
+Bytes SmallJpeg(bool progressive = false) {
+  EncodeOptions options;
+  options.progressive = progressive;
+  options.quality = 75;
+  Bytes samples;
+  for (int i = 0; i < 16 * 16 * 3; ++i)
+    samples.push_back(static_cast<uint8_t>(i * 37));
+  return Encode(samples, 16, 16, options);
+}
+
+// The file with the frame header's height and width set.
+Bytes WithSize(Bytes file, uint16_t width, uint16_t height) {
+  for (std::size_t i = 2; i + 9 < file.size(); ++i) {
+    if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
+      file[i + 5] = static_cast<uint8_t>(height >> 8);
+      file[i + 6] = static_cast<uint8_t>(height);
+      file[i + 7] = static_cast<uint8_t>(width >> 8);
+      file[i + 8] = static_cast<uint8_t>(width);
+      return file;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+  return file;
+}
+
+// Headers that claim more than the limits are refused before the block is asked for, the
+// progressive ones before libjpeg makes its coefficient buffers; so is a baseline picture
+// within the limits whose data is far too short for it.
+TEST(JpegHostile, LargeClaimsRefusedBeforeAllocation) {
+  struct Case {
+    uint16_t width, height;
+    bool progressive;
+    uint64_t max_pixels;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {65535, 65535, false, DefaultMaxPixels, "65500"},
+      {65535, 65535, true, DefaultMaxPixels, "65500"},
+      {20000, 20000, false, DefaultMaxPixels, "more than the limit"},
+      {20000, 20000, true, DefaultMaxPixels, "more than the limit"},
+      {16, 16, false, 255, "more than the limit"},
+      {16, 16, true, 255, "more than the limit"},
+      // The data of a 16 x 16 picture: 2 bits a block would take 562 KB.
+      {8000, 6000, false, DefaultMaxPixels, "premature end of data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
+                 (c.progressive ? " progressive" : ""));
+    const ReadOutcome read =
+        Read(WithSize(SmallJpeg(c.progressive), c.width, c.height), c.max_pixels);
+    EXPECT_EQ(read.allocations, 0);
+    EXPECT_NE(read.message.find("JPEG: "), std::string::npos) << read.message;
+    EXPECT_NE(read.message.find(c.reason), std::string::npos) << read.message;
+  }
+}
+
+// The position of the end-of-image marker.
+std::size_t EndMarker(const Bytes& file) {
+  EXPECT_GE(file.size(), 4u);
+  EXPECT_EQ(file[file.size() - 2], 0xFF);
+  EXPECT_EQ(file[file.size() - 1], 0xD9);
+  return file.size() - 2;
+}
+
+// Cut or damaged files: libjpeg would pad the first with grey and read past the others
+// with a warning; each is refused with the reason, and none gives a picture.
+TEST(JpegHostile, CutAndDamagedFilesRefused) {
+  struct Case {
+    const char* name;
+    bool progressive;
+    Bytes (*edit)(Bytes);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut in half", false, [](Bytes f) { return Bytes(f.begin(), f.begin() + f.size() / 2); },
+       "JPEG: premature end of data."},
+      {"cut in half, progressive", true,
+       [](Bytes f) { return Bytes(f.begin(), f.begin() + f.size() / 2); },
+       "JPEG: premature end of data."},
+      {"no end marker", false, [](Bytes f) { return Bytes(f.begin(), f.end() - 2); },
+       "JPEG: premature end of data."},
+      {"cut in the header", false, [](Bytes f) { return Bytes(f.begin(), f.begin() + 30); },
+       "JPEG: premature end of data."},
+      {"a marker in the image data", false,
+       [](Bytes f) {
+         const std::size_t at = EndMarker(f) - 40;
+         f[at] = 0xFF;
+         f[at + 1] = 0xD9;
+         return f;
+       },
+       "JPEG: corrupt JPEG data: premature end of data segment."},
+      {"bytes before the end marker", false,
+       [](Bytes f) {
+         f.insert(f.begin() + static_cast<std::ptrdiff_t>(EndMarker(f)), {0x12, 0x34, 0x56});
+         return f;
+       },
+       "JPEG: corrupt JPEG data: "},
+      {"no frame header", false,
+       [](Bytes f) {
+         for (std::size_t i = 2; i + 1 < f.size(); ++i) {
+           if (f[i] == 0xFF && f[i + 1] == 0xC0) f[i + 1] = 0xC8;  // JPG, a reserved type
+         }
+         return f;
+       },
+       "JPEG: unsupported JPEG process"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadOutcome read = Read(c.edit(SmallJpeg(c.progressive)));
+    EXPECT_NE(read.message.find(c.reason), std::string::npos) << read.message;
+    EXPECT_TRUE(read.message.rfind("Cannot read \"", 0) == 0) << read.message;
+    EXPECT_EQ(read.decoded.width, 0);
+  }
+  // The files before the damage are read.
+  EXPECT_EQ(Read(SmallJpeg()).message, "");
+  EXPECT_EQ(Read(SmallJpeg(true)).message, "");
+}
+
+// A progressive greyscale file of 704 scans (every coefficient alone, each refined bit by
+// bit) is refused once it passes 500; the first 400 of those scans are read.
+TEST(JpegHostile, TooManyScansRefused) {
+  std::vector<jpeg_scan_info> scans;
+  auto add = [&](int first, int last, int high, int low) {
+    jpeg_scan_info scan{};
+    scan.comps_in_scan = 1;
+    scan.Ss = first;
+    scan.Se = last;
+    scan.Ah = high;
+    scan.Al = low;
+    scans.push_back(scan);
+  };
+  for (int k = 0; k < 64; ++k) {
+    add(k, k, 0, 10);
+    for (int bit = 10; bit > 0; --bit)
+      add(k, k, bit, bit - 1);
+  }
+  ASSERT_EQ(scans.size(), 704u);
+  EncodeOptions options;
+  options.input = options.stored = JCS_GRAYSCALE;
+  options.progressive = true;
+  options.scans = scans;
+  const Bytes samples(8 * 8, 77);
+  const ReadOutcome read = Read(Encode(samples, 8, 8, options));
+  EXPECT_NE(read.message.find("JPEG: more than 500 scans."), std::string::npos) << read.message;
+  EXPECT_EQ(read.allocations, 0);
+
+  options.scans.resize(400);
+  const ReadOutcome fewer = Read(Encode(samples, 8, 8, options));
+  EXPECT_EQ(fewer.message, "");
+  EXPECT_EQ(fewer.allocations, 1);
+}
+
+}  // namespace
+}  // namespace foot::formats
