@@ -12,6 +12,7 @@
 
 #include "cli_error.h"
 #include "foot/formats.h"
+#include "foot/platform/memory_block.h"
 #include "json_text.h"
 
 namespace foot::cli {
@@ -47,14 +48,16 @@ std::string JsonFileMember(const std::string& file_name) {
 
 ImageFacts ReadImageFacts(const std::string& file_name, uint64_t max_pixels) {
   // The whole file is decoded, into a block of its own: a file described is one that loads.
-  std::vector<uint8_t> pixels;
+  // The block is scratch memory (never read, so not cleared; huge pages where large).
+  platform::MemBlock pixels;
   ReadOptions options;
   options.max_pixels = max_pixels;
   const DecodedImage decoded = DecodeImage(
       file_name,
       [&](int32_t width, int32_t height) {
-        pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-        return pixels.data();
+        pixels.reset(static_cast<uint8_t*>(platform::AllocScratch(
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)));
+        return pixels.get();
       },
       options);
   ImageFacts facts{FormatKey(decoded.format), decoded.width, decoded.height, {}, {}};

@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   switch (command.kind) {
     case CommandKind::Compose:
       if (command.compose.faces.empty() || command.compose.max_pixels < 1 ||
-          command.compose.channel < 0 || command.compose.channel > 3 ||
-          command.compose.output.empty()) {
+          std::string(ChannelName(command.compose.channel)) == "unknown" ||
+          command.compose.output.empty() ||
+          (!command.compose.Batch() && !foot::WriteFormatOf(command.compose.output))) {
         std::abort();
       }
       if (!command.compose.Batch() && command.compose.faces.size() != 1) std::abort();
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     case CommandKind::Convert:
       // An empty input is an operand like any other, refused when it is read; the output
       // must name a format.
-      if (command.convert.output.empty() || command.convert.max_pixels < 1) {
+      if (command.convert.output.empty() || command.convert.max_pixels < 1 ||
+          !foot::WriteFormatOf(command.convert.output)) {
         std::abort();
       }
       break;

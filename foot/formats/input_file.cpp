@@ -39,7 +39,7 @@ uint64_t MaxFileBytes(uint64_t max_pixels) {
   return max_pixels > (UINT64_MAX - Slack) / 4 ? UINT64_MAX : max_pixels * 4 + Slack;
 }
 
-std::vector<uint8_t> ReadInputFile(const std::string& file_name, uint64_t max_bytes) {
+FileBytes ReadInputFile(const std::string& file_name, uint64_t max_bytes) {
   const std::string host_name = platform::HostFileName(file_name);
   int fd;
   do {
@@ -57,10 +57,12 @@ std::vector<uint8_t> ReadInputFile(const std::string& file_name, uint64_t max_by
     RefuseRead(file_name, "the file is " + std::to_string(length) + " bytes, more than a picture" +
                               " within the pixel limit needs (" + std::to_string(max_bytes) + ")");
   }
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+  FileBytes bytes;
+  bytes.data.reset(static_cast<uint8_t*>(platform::AllocScratch(static_cast<std::size_t>(length))));
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+  while (done < length) {
+    const ssize_t got =
+        ::read(fd, bytes.data.get() + done, static_cast<std::size_t>(length) - done);
     if (got < 0) {
       if (errno == EINTR) continue;
       RefuseWithErrno(file_name, errno);
@@ -68,7 +70,7 @@ std::vector<uint8_t> ReadInputFile(const std::string& file_name, uint64_t max_by
     if (got == 0) break;  // the file became shorter while it was read
     done += static_cast<std::size_t>(got);
   }
-  bytes.resize(done);
+  bytes.size = done;
   return bytes;
 }
 

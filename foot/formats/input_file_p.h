@@ -1,17 +1,26 @@
 // A picture file's bytes, read whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "foot/platform/memory_block.h"
 
 namespace foot::formats {
 
-// The bytes of the regular file file_name. Anything else (a folder, a FIFO, a device, a
-// socket) is refused before it could block a read: the file is opened without waiting and
-// checked before its first byte is read. A file of more than max_bytes bytes is refused
-// unread. Throws Exception naming the file and the reason.
-std::vector<uint8_t> ReadInputFile(const std::string& file_name, uint64_t max_bytes);
+// A file's bytes: Size bytes at Data (none for an empty file).
+struct FileBytes {
+  platform::MemBlock data;
+  std::size_t size = 0;
+};
+
+// The bytes of the regular file file_name, in a scratch block (huge pages where it is
+// large: a fresh block's first write faults once per 2 MB, not once per 4 KB). Anything else (a
+// folder, a FIFO, a device, a socket) is refused before it could block a read: the file is opened
+// without waiting and checked before its first byte is read. A file of more than max_bytes bytes is
+// refused unread. Throws Exception naming the file and the reason.
+FileBytes ReadInputFile(const std::string& file_name, uint64_t max_bytes);
 
 // The most bytes a file of a picture of max_pixels pixels can need: 4 bytes a pixel and
 // 64 MiB for headers, metadata and a compression that made it larger.

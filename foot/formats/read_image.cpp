@@ -12,19 +12,19 @@ namespace {
 
 // "not a picture this library reads (starts with 25 50 44 46)": the first bytes tell a
 // user what the file is (a PDF here) when its name does not.
-[[noreturn]] void RefuseUnknown(const std::string& file_name, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) formats::RefuseRead(file_name, "the file is empty");
+[[noreturn]] void RefuseUnknown(const std::string& file_name, const formats::FileBytes& bytes) {
+  if (bytes.size == 0) formats::RefuseRead(file_name, "the file is empty");
   std::string first;
-  for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) {
+  for (std::size_t i = 0; i < bytes.size && i < 8; ++i) {
     char hex[4];
-    std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : " ", bytes[i]);
+    std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : " ", bytes.data.get()[i]);
     first += hex;
   }
   formats::RefuseRead(file_name, "not a picture this library reads (starts with " + first + ")");
 }
 
-ImageFormat FormatOf(const std::string& file_name, const std::vector<uint8_t>& bytes) {
-  const std::optional<ImageFormat> format = formats::FormatOfContent(bytes.data(), bytes.size());
+ImageFormat FormatOf(const std::string& file_name, const formats::FileBytes& bytes) {
+  const std::optional<ImageFormat> format = formats::FormatOfContent(bytes.data.get(), bytes.size);
   if (!format) RefuseUnknown(file_name, bytes);
   return *format;
 }
@@ -54,14 +54,18 @@ const char* FormatName(ImageFormat format) {
 ImageFormat DetectImageFormat(const std::string& file_name) {
   // The longest signature-free test (".f") needs the file's length; the TGA footer lies at
   // its end. The whole file is read, as its decoding would.
-  const std::vector<uint8_t> bytes = formats::ReadInputFile(file_name, UINT64_MAX);
+  const formats::FileBytes bytes = formats::ReadInputFile(file_name, UINT64_MAX);
   return FormatOf(file_name, bytes);
 }
 
 DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allocate,
                          const ReadOptions& options) {
-  const std::vector<uint8_t> bytes =
-      formats::ReadInputFile(file_name, formats::MaxFileBytes(options.max_pixels));
+  formats::FileBytes bytes;
+  try {
+    bytes = formats::ReadInputFile(file_name, formats::MaxFileBytes(options.max_pixels));
+  } catch (const std::bad_alloc&) {
+    formats::RefuseRead(file_name, "out of memory");
+  }
   const ImageFormat format = FormatOf(file_name, bytes);
   formats::DecodeContext context(file_name, format, options.max_pixels, allocate);
   try {
@@ -90,7 +94,7 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
         decode = formats::DecodeGif;
         break;
     }
-    decode(context, bytes.data(), bytes.size());
+    decode(context, bytes.data.get(), bytes.size);
   } catch (const std::bad_alloc&) {
     context.Refuse("out of memory");
   }
