@@ -12,7 +12,9 @@ namespace {
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 
 TEST(ScratchBlock, LargeBlocksStartOnA2MbBoundaryAndHoldEveryByteAsked) {
-  for (const std::size_t size : {HugePage, HugePage + 1, 4 * HugePage - 16385, 3 * HugePage}) {
+  // From 1 MB on (a 512 x 512 picture's pixels).
+  for (const std::size_t size :
+       {HugePage / 2, HugePage, HugePage + 1, 4 * HugePage - 16385, 3 * HugePage}) {
     SCOPED_TRACE(size);
     auto* block = static_cast<uint8_t*>(AllocScratch(size));
     ASSERT_NE(block, nullptr);

@@ -64,7 +64,7 @@ void* AllocScratch(std::size_t size) {
   if (size == 0) return nullptr;
   CheckInjectedFailure();
   if (size > SIZE_MAX - HugePage) throw std::bad_alloc();  // no size rounds up past the top
-  if (size < HugePage) {
+  if (size < HugePage / 2) {
     void* block = std::malloc(size);
     if (block == nullptr) throw std::bad_alloc();
     return block;
