@@ -1,11 +1,23 @@
 // footprep: starts the library, runs the window, stops the library.
+//   footprep [--user-folder]
+// The window works in the current folder. With --user-folder (the desktop entry's way) it
+// works in the user's own footprep folder instead, made ready on first start.
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "foot/image/library_init.h"
 #include "unit1.h"
+#include "user_folder.h"
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--user-folder") != 0) continue;
+    const std::string problem = footprep::EnterUserFolder(footprep::InstalledBackground());
+    if (!problem.empty()) std::fprintf(stderr, "footprep: %s\n", problem.c_str());
+    break;
+  }
   foot::InitLibrary();
   int exit_code = 0;
   {
