@@ -35,6 +35,9 @@ scratch=$out/root
 rm -rf "$scratch"
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$scratch"; done
 "$scratch/usr/bin/foot" --help > /dev/null
+[ -f "$scratch/usr/share/footprep/Skin/bk.bmp" ] || { echo "no background for --user-folder"; exit 1; }
+pc_formats=$(find "$scratch" -name foot-formats.pc)
+[ -n "$pc_formats" ] || { echo "no foot-formats.pc in libfoot-formats-dev"; exit 1; }
 pkg_config_path=$(dirname "$(find "$scratch" -name foot.pc)")
 [ -n "$pkg_config_path" ] || { echo "no foot.pc in libfoot-dev"; exit 1; }
 status=0
