@@ -24,11 +24,12 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec ComposeSpecs[] = {
-    {'c', "channel", true},  {'o', "output", true},     {'f', "format", true},
-    {'j', "jobs", true},     {0, "mask-pattern", true}, {0, "background", true},
-    {0, "preview", true},    {0, "invert", false},      {0, "bleed", false},
-    {0, "max-pixels", true}, {0, "png-level", true},    {0, "webp-quality", true},
-    {'h', "help", false},
+    {'c', "channel", true},       {'o', "output", true},     {'f', "format", true},
+    {'j', "jobs", true},          {0, "mask-pattern", true}, {0, "background", true},
+    {0, "preview", true},         {0, "invert", false},      {0, "bleed", false},
+    {0, "max-pixels", true},      {0, "png-level", true},    {0, "webp-quality", true},
+    {0, "exclude", true},         {0, "premultiply", false}, {0, "trim", false},
+    {0, "skip-unchanged", false}, {'h', "help", false},
 };
 constexpr OptionSpec InfoSpecs[] = {
     {0, "max-pixels", true}, {0, "json", false}, {'h', "help", false}};
@@ -48,6 +49,14 @@ struct Words {
       if (option.first == name) return true;
     }
     return false;
+  }
+  // Every value of an option that may be given more than once, in order.
+  std::vector<std::string> Values(const std::string& name) const {
+    std::vector<std::string> values;
+    for (const auto& option : options) {
+      if (option.first == name) values.push_back(option.second);
+    }
+    return values;
   }
   std::optional<std::string> Value(const std::string& name) const {
     std::optional<std::string> value;
@@ -111,11 +120,16 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t first,
   return words;
 }
 
+// A channel by its name or its first letter, in any case; "avg" is the average ("a" being
+// alpha).
 Channel ParseChannel(const std::string& text) {
+  const std::string word = LowerText(text);
   for (const Channel channel : {Channel::Red, Channel::Green, Channel::Blue, Channel::Average,
                                 Channel::Alpha, Channel::Luma}) {
-    if (text == ChannelName(channel)) return channel;
+    const std::string name = ChannelName(channel);
+    if (word == name || (channel != Channel::Average && word == name.substr(0, 1))) return channel;
   }
+  if (word == "avg") return Channel::Average;
   throw UsageError("invalid channel '" + text + "' (red, green, blue, average, alpha or luma)",
                    "compose");
 }
@@ -189,9 +203,14 @@ ComposeOptions ParseCompose(const Words& words) {
   if (auto jobs = words.Value("jobs")) options.jobs = ParseJobs(*jobs);
   options.max_pixels = ParseMaxPixels(words, topic);
   options.write = ParseWriteOptions(words, topic);
-  options.mask_pattern = words.Value("mask-pattern").value_or("");
-  if (words.Has("mask-pattern") && options.mask_pattern.empty())
-    Usage("empty --mask-pattern", topic);
+  options.mask_patterns = words.Values("mask-pattern");
+  for (const std::string& pattern : options.mask_patterns) {
+    if (pattern.empty()) Usage("empty --mask-pattern", topic);
+  }
+  options.excludes = words.Values("exclude");
+  options.premultiply = words.Has("premultiply");
+  options.trim = words.Has("trim");
+  options.skip_unchanged = words.Has("skip-unchanged");
   options.background = words.Value("background").value_or("");
   options.preview = words.Value("preview").value_or("");
   options.invert = words.Has("invert");
@@ -204,8 +223,12 @@ ComposeOptions ParseCompose(const Words& words) {
     options.faces = words.operands;
     options.output = words.Value("output").value_or(std::string(tool::OutputFolder));
     if (options.output.empty()) Usage("empty --output", topic);
+    // A folder named like a picture is almost always a mistake for one output file.
+    if (WriteFormatOf(options.output)) {
+      Usage("in batch work --output is a folder, not '" + options.output + "'", topic);
+    }
     if (auto format = words.Value("format")) {
-      std::string ext = (*format)[0] == '.' ? *format : "." + *format;
+      std::string ext = LowerText((*format)[0] == '.' ? *format : "." + *format);
       if (!WriteFormatOf("x" + ext) || ext.find('.', 1) != std::string::npos) {
         Usage("invalid format '" + *format + "' (f, bmp, png, webp or tga)", topic);
       }
@@ -224,6 +247,7 @@ ComposeOptions ParseCompose(const Words& words) {
     if (words.Has("format")) {
       Usage("--format is for batch work; the output's extension chooses the format", topic);
     }
+    if (words.Has("exclude")) Usage("--exclude is for batch work", topic);
     options.faces = {words.operands[0]};
     options.mask = words.operands[1];
     options.output =

@@ -12,9 +12,12 @@
 namespace foot::cli {
 
 struct ComposeOptions {
-  std::vector<std::string> faces;      // one face unless MaskPattern is set
-  std::string mask;                    // the mask of the one face
-  std::string mask_pattern;            // batch work: the mask's name made from each face's
+  std::vector<std::string> faces;  // one face unless mask_patterns are given
+  std::string mask;                // the mask of the one face
+  // Batch work: each face's mask name made from the face's, by the first of these patterns
+  // that names a file.
+  std::vector<std::string> mask_patterns;
+  std::vector<std::string> excludes;   // batch work: faces matching one of these are left out
   Channel channel = Channel::Average;  // the window's default
   std::string output;                  // a file; for batch work a folder
   std::string format = ".f";           // extension of the outputs of batch work
@@ -22,10 +25,13 @@ struct ComposeOptions {
   std::string preview;  // a file; for batch work a name pattern within the folder
   bool invert = false;
   bool bleed = false;
-  unsigned jobs = 0;                       // 0: one per core
+  bool premultiply = false;     // colours multiplied by alpha in the outputs
+  bool trim = false;            // transparent edges cut off; the kept box's offset printed
+  bool skip_unchanged = false;  // faces whose outputs are newer than every input are skipped
+  unsigned jobs = 0;            // 0: one per core
   uint64_t max_pixels = DefaultMaxPixels;  // inputs of more pixels are refused
   WriteOptions write;                      // PNG level, WebP quality
-  bool Batch() const { return !mask_pattern.empty(); }
+  bool Batch() const { return !mask_patterns.empty(); }
 };
 
 struct InfoOptions {

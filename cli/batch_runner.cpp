@@ -1,24 +1,58 @@
 #include "batch_runner.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <thread>
 
 #include "cli_error.h"
+#include "foot/platform/file_handle.h"
 #include "foot/platform/parallel_runs.h"
 #include "foot/platform/replacement_group.h"
 #include "foot/support/commit_group.h"
+#include "foot/support/exception.h"
 
 namespace foot::cli {
+
+namespace {
+
+// One job's state, guarded by the batch's lock.
+struct Slot {
+  bool finished = false;  // the job has run (or was passed over after a stop)
+  bool settled = false;   // and its files have been committed: its report is final
+  bool ran = false;
+  JobReport report;
+  std::vector<std::exception_ptr> failures;  // the job's own, then its files' commits
+};
+
+std::string Quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
+
+}  // namespace
 
 unsigned CoreCount() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::size_t RunBatch(const std::vector<std::string>& names,
-                     const std::function<void(std::size_t)>& work, const BatchSettings& settings,
-                     std::ostream& err) {
+bool IsFatalFailure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const foot::Exception& e) {
+    // The library's stream errors carry the system's reason as its text.
+    for (const int error : {EACCES, EPERM, EROFS, ENOSPC, EDQUOT}) {
+      if (!e.Reason.empty() && e.Reason == platform::SystemErrorText(error)) return true;
+    }
+  } catch (...) {
+  }
+  return false;
+}
+
+BatchResult RunBatch(const std::vector<std::string>& names,
+                     const std::function<JobReport(std::size_t)>& work,
+                     const BatchSettings& settings, std::ostream& out, std::ostream& err) {
   const std::size_t count = names.size();
   const std::size_t threads =
       std::clamp<std::size_t>(settings.jobs, 1, std::max<std::size_t>(count, 1));
@@ -26,41 +60,88 @@ std::size_t RunBatch(const std::vector<std::string>& names,
   // a job not yet counted against the limit.
   const std::size_t group_limit = platform::ReplacementGroupLimit(2 * threads);
   TACommitGroup group;
-  std::mutex report_mutex;  // guards Err, Done, Failed and JobFailed
+  std::mutex lock;  // guards the slots, the streams and the counts below
+  std::vector<Slot> slots(count);
+  std::size_t next_report = 0;  // the first job not yet reported
   std::size_t done = 0;
-  std::size_t failed = 0;
-  std::vector<bool> job_failed(count, false);
-  // The progress line is cleared before anything else is written.
+  std::atomic<bool> stop{false};
+  BatchResult result;
   auto clear_progress = [&] {
     if (settings.progress) err << "\r\033[K";
   };
-  auto report_failure = [&](std::size_t i, const std::exception_ptr& failure) {
-    if (!job_failed[i]) {
-      job_failed[i] = true;
-      ++failed;
+  // Writes the reports of the settled jobs at the head of the order.
+  auto report_settled = [&] {
+    while (next_report < count && slots[next_report].settled && !result.stopped) {
+      Slot& slot = slots[next_report];
+      const std::string name = Quoted(names[next_report]);
+      ++next_report;
+      if (!slot.ran) continue;
+      clear_progress();
+      for (const std::string& warning : slot.report.warnings)
+        err << "foot: " << warning << "\n";
+      if (!slot.failures.empty()) {
+        ++result.failed;
+        for (const std::exception_ptr& failure : slot.failures) {
+          if (IsFatalFailure(failure)) {
+            err << "foot: stopped at " << name << ": " << DescribeFailure(failure) << "\n";
+            result.stopped = true;
+            break;
+          }
+          err << "foot: " << name << ": " << DescribeFailure(failure) << "\n";
+        }
+        continue;
+      }
+      if (slot.report.skipped) ++result.skipped;
+      if (!slot.report.out.empty()) out << name << ": " << slot.report.out << "\n";
     }
-    clear_progress();
-    err << "foot: " << names[i] << ": " << DescribeFailure(failure) << "\n";
+    out << std::flush;
   };
+  // Commits the files of the jobs finished so far; their reports are then final.
   auto commit = [&] {
+    std::vector<std::size_t> finished;
+    {
+      std::lock_guard guard(lock);
+      for (std::size_t i = 0; i < count; ++i) {
+        if (slots[i].finished && !slots[i].settled) finished.push_back(i);
+      }
+    }
     const std::vector<TACommitGroup::Failure> failures = group.Commit();
-    std::lock_guard lock(report_mutex);
-    for (const TACommitGroup::Failure& failure : failures)
-      report_failure(failure.tag, failure.error);
+    std::lock_guard guard(lock);
+    for (const TACommitGroup::Failure& failure : failures) {
+      slots[failure.tag].failures.push_back(failure.error);
+      if (IsFatalFailure(failure.error)) stop = true;
+    }
+    for (const std::size_t i : finished)
+      slots[i].settled = true;
+    report_settled();
   };
   platform::RunInParallel(count, threads, [&](std::size_t i) {
+    JobReport report;
     std::exception_ptr failure;
-    try {
-      const TACommitGroup::Deferral deferral(group, i);
-      work(i);
-    } catch (...) {
-      failure = std::current_exception();
+    const bool run = !stop;
+    if (run) {
+      try {
+        const TACommitGroup::Deferral deferral(group, i);
+        report = work(i);
+      } catch (...) {
+        failure = std::current_exception();
+      }
     }
     {
-      std::lock_guard lock(report_mutex);
+      std::lock_guard guard(lock);
+      Slot& slot = slots[i];
+      slot.finished = true;
+      slot.ran = run;
+      slot.report = std::move(report);
+      // A commit running beside the job may have failed one of its files already.
+      if (failure) slot.failures.insert(slot.failures.begin(), failure);
+      // A failed job's report is final once its files are committed; one that failed
+      // before it wrote a file has none waiting.
+      if (failure || !run) slot.settled = true;
+      if (failure && IsFatalFailure(failure)) stop = true;
       ++done;
-      if (failure) report_failure(i, failure);
-      if (settings.progress) {
+      report_settled();
+      if (settings.progress && !result.stopped) {
         clear_progress();
         err << "[" << done << "/" << count << "] " << names[i] << std::flush;
       }
@@ -72,7 +153,7 @@ std::size_t RunBatch(const std::vector<std::string>& names,
     clear_progress();
     err << std::flush;
   }
-  return failed;
+  return result;
 }
 
 }  // namespace foot::cli

@@ -1,5 +1,5 @@
-// Runs many independent jobs on a few threads, reports each failure as it happens, and
-// shows progress on a terminal.
+// Runs many independent jobs on a few threads, reports what each gave in the order of the
+// jobs, whatever finished first, and shows progress on a terminal.
 #pragma once
 
 #include <cstddef>
@@ -15,14 +15,35 @@ struct BatchSettings {
   bool progress = false;  // a "[k/n] name" line, rewritten in place on Err
 };
 
-// Runs Work(i) for every item on up to Jobs threads. A job that throws is reported on
-// Err as "foot: NAME: MESSAGE" and the others go on. The files the jobs write
-// (TAReplaceFileStream) are committed together, in groups of at most
-// platform::ReplacementGroupLimit files: a file whose commit fails is reported the same
-// way under its job's name, and fails that job. Returns the number of jobs that failed.
-std::size_t RunBatch(const std::vector<std::string>& names,
-                     const std::function<void(std::size_t)>& work, const BatchSettings& settings,
-                     std::ostream& err);
+// What a job has to say besides a failure.
+struct JobReport {
+  std::vector<std::string> warnings;  // lines for standard error, without "foot: "
+  std::string out;                    // a line for standard output (without its name)
+  bool skipped = false;               // nothing had to be done
+};
+
+// What a batch came to.
+struct BatchResult {
+  std::size_t failed = 0;
+  std::size_t skipped = 0;
+  bool stopped = false;  // a failure no later job could escape ended the batch
+};
+
+// Runs Work(i) for every item on up to Jobs threads. Each job's warnings and failure go to
+// Err ("foot: "NAME": MESSAGE") and its line to Out ("NAME": LINE), in the order of the
+// items. The files the jobs write (TAReplaceFileStream) are committed together, in groups
+// of at most platform::ReplacementGroupLimit files: a file whose commit fails is reported
+// the same way under its job's name, and fails that job. A failure that every later job
+// would meet too (the output folder not writable, the disk full: IsFatalFailure) stops
+// the batch: no job starts after it, and it is the last thing reported, as "foot: stopped
+// at "NAME": MESSAGE".
+BatchResult RunBatch(const std::vector<std::string>& names,
+                     const std::function<JobReport(std::size_t)>& work,
+                     const BatchSettings& settings, std::ostream& out, std::ostream& err);
+
+// True for a failure to write that no other file in the same place could escape: no
+// permission, a read-only file system, no space, a quota reached.
+bool IsFatalFailure(const std::exception_ptr& failure);
 
 // The number of cores, at least 1.
 unsigned CoreCount();

@@ -1,7 +1,11 @@
 #include "compose_command.h"
 
+#include <fnmatch.h>
+
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -22,9 +26,49 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
   }
 }
 
+// The value Channel gives a mask pixel (blue, green, red, alpha bytes), as AlphaFromChannel
+// computes it.
+uint8_t ChannelValue(const uint8_t* pixel, Channel channel) {
+  uint8_t alpha[4] = {0, 0, 0, 0};
+  AlphaFromChannel(alpha, pixel, 1, channel);
+  return alpha[3];
+}
+
+// True when Channel gives every pixel of the mask the same value (put in Value).
+bool ChannelIsConstant(const uint8_t* mask, int32_t count, Channel channel, uint8_t& value) {
+  value = count > 0 ? ChannelValue(mask, channel) : 0;
+  for (int32_t i = 1; i < count; ++i) {
+    if (ChannelValue(mask + 4 * static_cast<std::size_t>(i), channel) != value) return false;
+  }
+  return true;
+}
+
+// A warning when the chosen channel is the same everywhere (an invisible or a plain
+// opaque sprite), naming the first channel that would give a shape. A mask that holds its
+// shape only in its alpha is the common case.
+std::optional<std::string> ConstantChannelWarning(const std::string& mask_name, const uint8_t* mask,
+                                                  int32_t count, Channel channel) {
+  uint8_t value = 0;
+  if (count < 2 || !ChannelIsConstant(mask, count, channel, value)) return std::nullopt;
+  const std::string name = ChannelName(channel);
+  const bool colour = channel != Channel::Average && channel != Channel::Luma;
+  std::string warning = "mask \"" + mask_name + "\": its " + name + (colour ? " channel" : "") +
+                        " is " + std::to_string(value) + " everywhere";
+  for (const Channel other : {Channel::Alpha, Channel::Luma, Channel::Red, Channel::Green,
+                              Channel::Blue, Channel::Average}) {
+    uint8_t ignored = 0;
+    if (other != channel && !ChannelIsConstant(mask, count, other, ignored)) {
+      return warning + "; did you mean -c " + ChannelName(other) + "?";
+    }
+  }
+  return warning;
+}
+
 // The mask's channel becomes the face's alpha. The mask is read whole, of any format; the
-// face's record is made its own under the lock and then changed without it.
-void ImportMask(TFoot& image, const std::string& mask, Channel channel, uint64_t max_pixels) {
+// face's record is made its own under the lock and then changed without it. A channel
+// that is the same everywhere adds a warning.
+void ImportMask(TFoot& image, const std::string& mask, Channel channel, uint64_t max_pixels,
+                std::vector<std::string>& warnings) {
   const FootPtr mask_image = LoadImage(mask, max_pixels);
   const TFootData& face = *image.Data;
   const TFootData& m = *mask_image->Data;
@@ -35,6 +79,9 @@ void ImportMask(TFoot& image, const std::string& mask, Channel channel, uint64_t
   }
   MakePrivate(image);
   AlphaFromChannel(image.Data->Bits, m.Bits, image.Data->PixelCount, channel);
+  if (auto warning = ConstantChannelWarning(mask, m.Bits, m.PixelCount, channel)) {
+    warnings.push_back(*warning);
+  }
 }
 
 }  // namespace
@@ -53,37 +100,114 @@ std::string ExpandPattern(const std::string& pattern, const std::string& face,
   return result;
 }
 
+std::string MaskFor(const std::string& face, const std::vector<std::string>& patterns) {
+  std::string first;
+  for (const std::string& pattern : patterns) {
+    const std::string mask = ExpandPattern(pattern, face, true);
+    if (first.empty()) first = mask;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(mask, error)) return mask;
+  }
+  return first;
+}
+
 std::vector<ComposeJob> PlanCompose(const ComposeOptions& options) {
   if (!options.Batch()) {
     return {ComposeJob{options.faces[0], options.mask, options.output, options.preview}};
   }
+  auto normal = [](const std::string& name) {
+    return std::filesystem::path(name).lexically_normal().string();
+  };
+  // A file that a face's mask pattern names is that face's mask, not a face of its own
+  // (`foot compose *.png --mask-pattern '{stem}_mask.png'` lists the masks too).
+  std::set<std::string> faces;
+  for (const std::string& face : options.faces)
+    faces.insert(normal(face));
+  std::set<std::string> masks;
+  for (const std::string& face : options.faces) {
+    for (const std::string& pattern : options.mask_patterns) {
+      const std::string mask = normal(ExpandPattern(pattern, face, true));
+      if (mask != normal(face) && faces.count(mask) != 0) masks.insert(mask);
+    }
+  }
+  auto excluded = [&](const std::string& face) {
+    const std::string name = std::filesystem::path(face).filename().string();
+    for (const std::string& glob : options.excludes) {
+      if (::fnmatch(glob.c_str(), face.c_str(), 0) == 0 ||
+          ::fnmatch(glob.c_str(), name.c_str(), 0) == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
   std::vector<ComposeJob> jobs;
-  std::set<std::string> outputs;
-  auto claim = [&](const std::string& name) {
-    if (!outputs.insert(std::filesystem::path(name).lexically_normal().string()).second) {
-      throw UsageError("two faces would write '" + name + "'", "compose");
+  std::map<std::string, std::string> writers;  // each output's face
+  auto claim = [&](const std::string& name, const std::string& face) {
+    const auto [at, fresh] = writers.emplace(normal(name), face);
+    if (!fresh) {
+      throw UsageError(
+          "faces '" + at->second + "' and '" + face + "' would both write '" + name + "'",
+          "compose");
     }
   };
   const std::filesystem::path folder(options.output);
   for (const std::string& face : options.faces) {
+    if (masks.count(normal(face)) != 0 || excluded(face)) continue;
     ComposeJob job;
     job.face = face;
-    job.mask = ExpandPattern(options.mask_pattern, face, true);
+    job.mask = MaskFor(face, options.mask_patterns);
     job.output = (folder / (std::filesystem::path(face).stem().string() + options.format)).string();
-    claim(job.output);
+    claim(job.output, face);
     if (!options.preview.empty()) {
       job.preview = (folder / ExpandPattern(options.preview, face, false)).string();
-      claim(job.preview);
+      claim(job.preview, face);
     }
     jobs.push_back(std::move(job));
   }
+  if (jobs.empty()) throw UsageError("every face was left out (--exclude, or masks)", "compose");
   return jobs;
 }
 
-void ComposeOne(const ComposeJob& job, const ComposeOptions& options) {
+namespace {
+
+// The time a file was last changed, or none when it is not there.
+std::optional<std::filesystem::file_time_type> ChangeTime(const std::string& name) {
+  std::error_code error;
+  const auto time = std::filesystem::last_write_time(name, error);
+  if (error) return std::nullopt;
+  return time;
+}
+
+// True when every output of the job is newer than every input (face, mask, background).
+bool OutputsAreFresh(const ComposeJob& job, const ComposeOptions& options) {
+  std::vector<std::string> inputs = {job.face, job.mask};
+  if (!job.preview.empty()) inputs.push_back(options.background);
+  std::vector<std::string> outputs = {job.output};
+  if (!job.preview.empty()) outputs.push_back(job.preview);
+  std::optional<std::filesystem::file_time_type> newest_input;
+  for (const std::string& input : inputs) {
+    const auto time = ChangeTime(input);
+    if (!time) return false;  // a missing input is reported by the work itself
+    if (!newest_input || *time > *newest_input) newest_input = time;
+  }
+  for (const std::string& output : outputs) {
+    const auto time = ChangeTime(output);
+    if (!time || *time <= *newest_input) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+JobReport ComposeOne(const ComposeJob& job, const ComposeOptions& options) {
+  JobReport report;
+  if (options.skip_unchanged && OutputsAreFresh(job, options)) {
+    report.skipped = true;
+    return report;
+  }
   const FootPtr image = LoadImage(job.face, options.max_pixels);
-  ImportMask(*image, job.mask, options.channel, options.max_pixels);
-  if (options.invert || options.bleed) {
+  ImportMask(*image, job.mask, options.channel, options.max_pixels, report.warnings);
+  if (options.invert || options.bleed || options.premultiply || options.trim) {
     MakePrivate(*image);
     if (options.invert) InvertAlpha(image->Data->Bits, image->Data->PixelCount);
     if (options.bleed) BleedColours(image->Data->Bits, image->Data->Width, image->Data->Height);
@@ -94,20 +218,45 @@ void ComposeOne(const ComposeJob& job, const ComposeOptions& options) {
     std::lock_guard lock(LibraryMutex());
     tool::DrawOnPreview(*image, preview.get());
   }
+  // The preview above blends the straight colours of the whole sprite; the edits below are
+  // for the output alone.
+  if (options.premultiply) PremultiplyAlpha(image->Data->Bits, image->Data->PixelCount);
+  if (options.trim) {
+    const TrimBox box = OpaqueBox(image->Data->Bits, image->Data->Width, image->Data->Height);
+    MoveBoxToStart(image->Data->Bits, image->Data->Width, box);
+    {
+      std::lock_guard lock(LibraryMutex());
+      ShrinkToBox(*image, box);
+    }
+    report.out = "x=" + std::to_string(box.x) + " y=" + std::to_string(box.y);
+  }
+  MakeFolderOf(job.output);
   WriteImage(*image, job.output, options.write);
-  if (preview) WriteImage(*preview, job.preview, options.write);
+  if (preview) {
+    MakeFolderOf(job.preview);
+    WriteImage(*preview, job.preview, options.write);
+  }
+  return report;
 }
 
-int RunCompose(const ComposeOptions& options, std::ostream& err, bool terminal) {
+int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& err, bool terminal) {
   const std::vector<ComposeJob> jobs = PlanCompose(options);
   if (!options.Batch()) {
+    JobReport report;
+    int status = 0;
     try {
-      ComposeOne(jobs[0], options);
-      return 0;
+      report = ComposeOne(jobs[0], options);
     } catch (...) {
+      for (const std::string& warning : report.warnings)
+        err << "foot: " << warning << "\n";
       err << "foot: " << DescribeFailure(std::current_exception()) << "\n";
       return 1;
     }
+    for (const std::string& warning : report.warnings)
+      err << "foot: " << warning << "\n";
+    if (!report.out.empty()) out << report.out << "\n";
+    if (report.skipped) err << "foot: 1 of 1 faces skipped (unchanged)\n";
+    return status;
   }
   std::error_code error;
   std::filesystem::create_directories(options.output, error);
@@ -122,11 +271,20 @@ int RunCompose(const ComposeOptions& options, std::ostream& err, bool terminal) 
   BatchSettings settings;
   settings.jobs = options.jobs != 0 ? options.jobs : CoreCount();
   settings.progress = terminal;
-  const std::size_t failed = RunBatch(
-      names, [&](std::size_t i) { ComposeOne(jobs[i], options); }, settings, err);
-  if (failed == 0) return 0;
-  err << "foot: " << failed << " of " << jobs.size() << " files failed\n";
-  return 1;
+  const BatchResult result = RunBatch(
+      names, [&](std::size_t i) { return ComposeOne(jobs[i], options); }, settings, out, err);
+  if (result.stopped) return 1;
+  const std::string skipped = std::to_string(result.skipped) + " of " +
+                              std::to_string(jobs.size()) + " faces skipped" + " (unchanged)";
+  if (result.failed != 0) {
+    err << "foot: " << result.failed << " of " << jobs.size() << " files failed"
+        << (result.skipped != 0 ? ", " + std::to_string(result.skipped) + " skipped (unchanged)"
+                                : "")
+        << "\n";
+    return 1;
+  }
+  if (result.skipped != 0) err << "foot: " << skipped << "\n";
+  return 0;
 }
 
 }  // namespace foot::cli

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "batch_runner.h"
 
 namespace foot::cli {
 
@@ -22,17 +23,25 @@ struct ComposeJob {
 // pattern without '/' is taken in the face's folder when in_face_folder.
 std::string ExpandPattern(const std::string& pattern, const std::string& face, bool in_face_folder);
 
-// The jobs of a command line, in the order of the faces. Throws UsageError when two faces
-// would write the same file.
+// A face's mask in batch work: the first of the patterns that names a file, else the
+// first pattern's name (so that the failure names it).
+std::string MaskFor(const std::string& face, const std::vector<std::string>& patterns);
+
+// The jobs of a command line, in the order of the faces. In batch work a face that
+// another face's mask pattern names is that face's mask and left out, and so is a face
+// that an --exclude pattern matches (its path as given, or its file name). Throws
+// UsageError when two faces would write the same file, or no face is left.
 std::vector<ComposeJob> PlanCompose(const ComposeOptions& options);
 
 // One face: load it, take the mask's channel as alpha, apply --invert and --bleed, blend
-// the preview, write the outputs. Throws on the first failure; nothing is written
-// until every input has been read.
-void ComposeOne(const ComposeJob& job, const ComposeOptions& options);
+// the preview, write the outputs (their folders made where missing). With
+// --skip-unchanged, a face whose outputs are all newer than its inputs is skipped. Throws
+// on the first failure; nothing is written until every input has been read.
+JobReport ComposeOne(const ComposeJob& job, const ComposeOptions& options);
 
-// Runs the command; failures go to err. Progress shows when terminal. Returns the exit
-// status: 0, or 1 when a file failed.
-int RunCompose(const ComposeOptions& options, std::ostream& err, bool terminal);
+// Runs the command; failures and warnings go to err, trimmed boxes to out, in the order of
+// the faces. Progress shows when terminal. Returns the exit status: 0, or 1 when a file
+// failed.
+int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& err, bool terminal);
 
 }  // namespace foot::cli

@@ -15,6 +15,7 @@ int RunConvert(const ConvertOptions& options, std::ostream& err) {
       MakePrivate(*image);
       BleedColours(image->Data->Bits, image->Data->Width, image->Data->Height);
     }
+    MakeFolderOf(options.output);
     WriteImage(*image, options.output, options.write);
     return 0;
   } catch (...) {

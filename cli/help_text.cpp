@@ -20,6 +20,9 @@ extension: .f, .bmp (32-bit with alpha), .png (8-bit RGBA), .webp (lossless unle
 holds no alpha, so it is not written. An input of more than 268435456 pixels (2^28) is
 refused before it is decoded unless --max-pixels allows it.
 
+Option values may be given in any case. Output folders are made where missing. The
+library's log (~/.local/state/footprep/foot.log) is written only with FOOT_LOG=1.
+
 Exit status: 0 done, 1 an input was refused or a file failed, 2 usage error.
 Run 'foot COMMAND --help' for a command's options; 'man foot' for more.
 )";
@@ -29,10 +32,16 @@ constexpr const char* ComposeHelp = R"(Usage: foot compose FACE MASK [OPTION]...
 Make a foot: load FACE, take the alpha from a channel of MASK (same size), save it.
 
   -c, --channel=CHANNEL   the mask's channel: red, green, blue, average (default),
-                          alpha, or luma (the grey value image programs give)
+                          alpha, or luma (the grey value image programs give); also by
+                          first letter (r, g, b, a, l) and avg; a channel that is the
+                          same everywhere is warned about, with one that is not
   -o, --output=FILE       where the foot goes (default Output/foot.f); its extension
                           chooses the format: .f, .bmp, .png, .webp or .tga
       --invert            alpha is 255 minus the mask's value
+      --premultiply       colours multiplied by alpha in the outputs, (c * a + 127) / 255
+                          (the preview is blended from the straight colours)
+      --trim              cut transparent rows and columns off the edges; the kept box's
+                          offset is printed on standard output (x=X y=Y)
       --bleed             fully transparent pixels take the colour of their nearest
                           visible neighbours (alpha unchanged), so filtering shows no
                           dark fringe
@@ -49,18 +58,29 @@ Make a foot: load FACE, take the alpha from a channel of MASK (same size), save 
 Batch work (several faces, in parallel):
       --mask-pattern=PATTERN  each face's mask; {stem} is the face's name without its
                           extension, {name} its file name, {dir} its folder; a pattern
-                          without '/' is taken in the face's folder (e.g. {stem}_mask.bmp)
+                          without '/' is taken in the face's folder (e.g. {stem}_mask.bmp);
+                          given again, a fallback: the first that names a file is used.
+                          Files that a face's pattern names are masks, not faces
+      --exclude=GLOB      leave out faces whose path or file name GLOB matches (again
+                          for more)
+      --skip-unchanged    skip a face whose outputs are all newer than the face, its mask
+                          and the background
   -o, --output=DIR        the folder for the foots, made if missing (default Output);
-                          each is DIR/{stem} with the format's extension
+                          each is DIR/{stem} with the format's extension; a name with a
+                          picture's extension is refused
   -f, --format=FORMAT     f (default), bmp, png, webp or tga
       --preview=PATTERN   with --background: each preview's name in DIR, with {stem}
   -j, --jobs=N            files worked on at once (default: the number of cores)
-A failed file is reported and the others go on; progress shows on a terminal only.
+A failed file is reported and the others go on; failures, warnings and trimmed boxes
+("FACE": x=X y=Y) come in the order of the faces. A failure that every later face would
+meet too (no permission, a full disk) stops the batch with one message. Progress shows
+on a terminal only.
 
 Examples:
   foot compose photo.jpg mask.png -c luma -o hero.png
   foot compose face.bmp mask.bmp --background Skin/bk.bmp --preview preview.png
   foot compose sprites/*.tga --mask-pattern 'masks/{stem}_mask.png' -o out -f png --bleed
+  foot compose art/*.png --mask-pattern '{stem}_mask.png' --skip-unchanged --trim -o out
 )";
 
 constexpr const char* InfoHelp = R"(Usage: foot info [OPTION]... FILE...

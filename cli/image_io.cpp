@@ -1,5 +1,9 @@
 #include "image_io.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "cli_error.h"
 #include "foot/image/foot_manager.h"
 #include "foot/tool/output_job.h"
 
@@ -39,6 +43,16 @@ FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels) {
       },
       options);
   return image;
+}
+
+void MakeFolderOf(const std::string& file_name) {
+  const std::filesystem::path folder = std::filesystem::path(file_name).parent_path();
+  if (folder.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    throw CliError("Cannot make the folder \"" + folder.string() + "\": " + error.message() + ".");
+  }
 }
 
 void MakePrivate(TFoot& image) {

@@ -39,6 +39,10 @@ FootPtr NewFoot();
 // library's Exception, naming the file, the format and the reason.
 FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels);
 
+// Makes the folder that file_name goes into, with its parents, where it is missing.
+// Throws CliError naming the folder and the system's reason.
+void MakeFolderOf(const std::string& file_name);
+
 // Gives the image a record of its own, so its pixels may be changed without the lock.
 void MakePrivate(TFoot& image);
 

@@ -2,6 +2,7 @@
 // runs the command, stops the library.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -20,7 +21,8 @@ int Run(const foot::cli::Command& command) {
   using foot::cli::CommandKind;
   switch (command.kind) {
     case CommandKind::Compose:
-      return foot::cli::RunCompose(command.compose, std::cerr, ::isatty(STDERR_FILENO) == 1);
+      return foot::cli::RunCompose(command.compose, std::cout, std::cerr,
+                                   ::isatty(STDERR_FILENO) == 1);
     case CommandKind::Info:
       return foot::cli::RunInfo(command.info, std::cout, std::cerr);
     case CommandKind::Convert:
@@ -52,9 +54,12 @@ int main(int argc, char** argv) {
     std::cout << "foot " << FOOT_VERSION << "\n";
     return 0;
   }
-  // foot shows every failure on standard error itself: without a log file, the entries
-  // would show each one twice.
+  // foot shows every failure on standard error itself, so the library's log is kept only
+  // when asked for (FOOT_LOG=1): a build tool keeps no diary unasked. Without a log file the
+  // entries are discarded, or each failure would show twice.
   foot::LibraryOptions options;
+  const char* log = std::getenv("FOOT_LOG");
+  options.open_log = log != nullptr && std::string(log) == "1";
   options.log_fallback = foot::platform::LogFile::Fallback::Discard;
   foot::InitLibrary(std::move(options));
   foot::cli::ConfigureStore();

@@ -105,7 +105,9 @@ std::optional<ImageFormat> WriteFormatOf(const std::string& file_name);
 // beside the file that is flushed to disk and then put in its place: a failure leaves the
 // old file as it was. Throws Exception naming the file and the reason, a name whose
 // extension is no writable format (".jpg" included: JPEG holds no alpha) and a picture the
-// format cannot hold (an empty PNG) among them.
+// format cannot hold (an empty PNG, WebP or TGA; ".f" and BMP files hold empty pictures)
+// among them. A BMP is written with a 124-byte header that carries the alpha mask, so
+// that other programs show the alpha (TFoot::SaveToFile keeps its 40-byte header).
 void WriteImage(const TFoot& image, const std::string& file_name, const WriteOptions& options = {});
 
 // Where an alpha channel comes from: one of a mask's channels, the average of its blue,

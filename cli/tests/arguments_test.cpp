@@ -86,6 +86,20 @@ TEST(Arguments, PngLevelOfEachCommandThatWritesImages) {
   }
 }
 
+TEST(Arguments, BatchOptionsOfFolderWork) {
+  const ComposeOptions c =
+      ParseArguments({"compose", "x.png", "--mask-pattern", "{stem}_m.png", "--mask-pattern",
+                      "m/{stem}.bmp", "--exclude", "*_m.png", "--exclude", "old/*", "-f", "PNG",
+                      "--skip-unchanged", "--premultiply", "--trim"})
+          .compose;
+  EXPECT_EQ(c.mask_patterns, (std::vector<std::string>{"{stem}_m.png", "m/{stem}.bmp"}));
+  EXPECT_EQ(c.excludes, (std::vector<std::string>{"*_m.png", "old/*"}));
+  EXPECT_EQ(c.format, ".png");  // the extension as files are named, whatever the case given
+  EXPECT_TRUE(c.skip_unchanged && c.premultiply && c.trim);
+  const ComposeOptions plain = ParseArguments({"compose", "f.png", "m.png"}).compose;
+  EXPECT_FALSE(plain.skip_unchanged || plain.premultiply || plain.trim);
+}
+
 TEST(Arguments, WebPQualityAsksForTheLossyEncoder) {
   const WriteOptions lossless = ParseArguments({"convert", "a.f", "b.webp"}).convert.write;
   EXPECT_TRUE(lossless.webp_lossless);
@@ -100,10 +114,13 @@ TEST(Arguments, WebPQualityAsksForTheLossyEncoder) {
   EXPECT_EQ(batch.webp_quality, 0);
 }
 
-TEST(Arguments, EveryChannelByName) {
+TEST(Arguments, EveryChannelByNameOrFirstLetterInAnyCase) {
   const std::pair<const char*, Channel> cases[] = {
       {"red", Channel::Red},         {"green", Channel::Green}, {"blue", Channel::Blue},
-      {"average", Channel::Average}, {"alpha", Channel::Alpha}, {"luma", Channel::Luma}};
+      {"average", Channel::Average}, {"alpha", Channel::Alpha}, {"luma", Channel::Luma},
+      {"R", Channel::Red},           {"GREEN", Channel::Green}, {"b", Channel::Blue},
+      {"avg", Channel::Average},     {"AVG", Channel::Average}, {"a", Channel::Alpha},
+      {"L", Channel::Luma},          {"Alpha", Channel::Alpha}};
   for (const auto& [name, channel] : cases) {
     EXPECT_EQ(ParseArguments({"compose", "f.png", "m.png", "-c", name}).compose.channel, channel)
         << name;
@@ -175,6 +192,12 @@ TEST(Arguments, UsageErrorsNameTheirCommand) {
       {{"convert", "a.bmp", "b.JPG"},
        "output 'b.JPG': JPEG holds no alpha; use .png, .webp or .tga",
        "convert"},
+      {{"compose", "a.bmp", "--mask-pattern", "m", "-o", "out/x.PNG"},
+       "in batch work --output is a folder, not 'out/x.PNG'",
+       "compose"},
+      {{"compose", "a.bmp", "b.bmp", "--exclude", "*.bmp"},
+       "--exclude is for batch work",
+       "compose"},
       {{"compose", "a.bmp", "b.bmp", "-c", "magenta"},
        "invalid channel 'magenta' (red, green, blue, average, alpha or luma)",
        "compose"},

@@ -114,8 +114,8 @@ TEST_F(Faults, AFullDiskKeepsTheOldOutput) {
     const auto old = PlaceOldOutput("full", ext);
     const RunResult run = Compose("full/out" + std::string(ext), options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "foot: Cannot writebuffer to stream for file \"full/out" + std::string(ext) +
-                           "\". " + reason + ".\n");
+    EXPECT_EQ(run.err,
+              "foot: Cannot write \"full/out" + std::string(ext) + "\": " + reason + ".\n");
     ExpectUntouched("full", ext, old);
   }
 }
@@ -129,8 +129,7 @@ TEST_F(Faults, AFileSizeLimitIsAWriteErrorNotAKill) {
     const RunResult run = Compose("out/out" + std::string(ext), options);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "foot: Cannot writebuffer to stream for file \"out/out" + std::string(ext) +
-                           "\". File too large.\n");
+    EXPECT_EQ(run.err, "foot: Cannot write \"out/out" + std::string(ext) + "\": File too large.\n");
     ExpectUntouched("out", ext, old);
   }
 }
@@ -144,8 +143,8 @@ TEST_F(Faults, AFailedFlushToDiskKeepsTheOldOutput) {
       if (!unnamed) env.push_back("FOOT_FAULT_NO_TMPFILE=1");
       const RunResult run = Compose("out/out" + std::string(ext), WithShim(env));
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, "foot: Cannot flush stream for file \"out/out" + std::string(ext) +
-                             "\". Input/output error.\n");
+      EXPECT_EQ(run.err,
+                "foot: Cannot write \"out/out" + std::string(ext) + "\": Input/output error.\n");
       ExpectUntouched("out", ext, old);
     }
   }
@@ -155,7 +154,7 @@ TEST_F(Faults, AFailedFolderFlushIsNoSuccess) {
   PlaceOldOutput("out", ".f");
   const RunResult run = Compose("out/out.f", WithShim({"FOOT_FAULT_FSYNC=folder"}));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "foot: Cannot flush stream for file \"out/out.f\". Input/output error.\n");
+  EXPECT_EQ(run.err, "foot: Cannot write \"out/out.f\": Input/output error.\n");
   // The new file is in place (the rename cannot be undone), complete, and alone.
   EXPECT_EQ(fs::file_size(work_.File("out/out.f")), 24u + 1024 * 1024 * 4);
   EXPECT_EQ(FilesIn(work_.File("out")), std::vector<std::string>{"out.f"});
@@ -253,8 +252,8 @@ TEST_F(BatchFaults, AnOutputWhoseFlushFailsKeepsItsOldFileAndTheOthersAreDone) {
     const RunResult run = RunFoot(BatchArgs(names, "out"), work_.Path(), WithShim(env));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
-              "foot: faces/s103.bmp: Cannot flush stream for file \"out/s103.f\". "
-              "Input/output error.\nfoot: 1 of 6 files failed\n");
+              "foot: \"faces/s103.bmp\": Cannot write \"out/s103.f\": Input/output error.\n"
+              "foot: 1 of 6 files failed\n");
     for (const std::string& name : names) {
       SCOPED_TRACE(name);
       EXPECT_EQ(ReadFile(work_.File("out/" + name + ".f")),
@@ -338,7 +337,8 @@ TEST_F(BatchFaults, ABatchIntoTwoFoldersFlushesAndReportsBoth) {
     for (const std::string& name : names) {
       SCOPED_TRACE(name);
       EXPECT_EQ(fs::file_size(work_.File("out/" + name + ".f")), 24u + 8 * 8 * 4);
-      EXPECT_EQ(fs::file_size(work_.File("out/previews/" + name + ".bmp")), 54u + 64 * 64 * 4);
+      // foot's BMP: a 124-byte information header, so that other tools see the alpha.
+      EXPECT_EQ(fs::file_size(work_.File("out/previews/" + name + ".bmp")), 138u + 64 * 64 * 4);
     }
   };
   expect_outputs_in_place();
@@ -351,8 +351,8 @@ TEST_F(BatchFaults, ABatchIntoTwoFoldersFlushesAndReportsBoth) {
   std::string expected;
   for (const std::string& name : names) {
     for (const std::string& output : {"out/" + name + ".f", "out/previews/" + name + ".bmp"}) {
-      expected += "foot: faces/" + name + ".bmp: Cannot flush stream for file \"" + output +
-                  "\". Input/output error.\n";
+      expected += "foot: \"faces/" + name + ".bmp\": Cannot write \"" + output +
+                  "\": Input/output error.\n";
     }
   }
   expected += "foot: 3 of 3 files failed\n";
@@ -396,12 +396,13 @@ TEST_F(Faults, ReadersNeverFailWhileTheFileIsReplaced) {
   }
 }
 
-// A write into a missing folder: the library's stream raises, and so writes its log entry.
-const std::vector<std::string> LoggedFailure = {"convert", "one.f", "missing/out.f"};
-const std::string LoggedFailureMessage =
-    "foot: Cannot create stream for file \"missing/out.f\". No such file or directory.\n";
+// A write onto a folder's name: the library's stream raises when it cannot put the new
+// file in place, and so writes its log entry.
+const std::vector<std::string> LoggedFailure = {"convert", "one.f", "folder.f"};
+const std::string LoggedFailureMessage = "foot: Cannot write \"folder.f\": Is a directory.\n";
 
 void WriteOnePixelFootFile(const std::string& file) {
+  fs::create_directories(fs::path(file).parent_path() / "folder.f");
   // Width 1, height 1, pixel count 1, byte size 4, line size 4, slot 0; then the pixel.
   WriteFile(file,
             {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4});
@@ -413,6 +414,7 @@ TEST_F(Faults, ALogPathThatIsAFifoDoesNotBlock) {
   WriteOnePixelFootFile(work_.File("one.f"));
   RunOptions options;
   options.timeout_seconds = 20;
+  options.env = {"FOOT_LOG=1"};
   const RunResult run = RunFoot(LoggedFailure, work_.Path(), options);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 1);
@@ -425,12 +427,24 @@ TEST_F(Faults, WithoutAHomeNothingIsWrittenAtTheRoot) {
   WriteOnePixelFootFile(work_.File("one.f"));
   RunOptions options;
   options.unset = {"HOME", "XDG_STATE_HOME"};
+  options.env = {"FOOT_LOG=1"};
   const RunResult run = RunFoot(LoggedFailure, work_.Path(), options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, LoggedFailureMessage);
   if (!root_log_before) {
     EXPECT_FALSE(fs::exists("/.local/state/footprep"));
   }
+}
+
+// A full disk fails every later face too: the batch stops at the first, with one message.
+TEST_F(BatchFaults, AFullDiskStopsTheBatchAtTheFirstFace) {
+  const std::vector<std::string> names = MakeSprites(6, 8);
+  const RunResult run =
+      RunFoot(BatchArgs(names, "out", "1"), work_.Path(), WithShim({"FOOT_FAULT_NO_SPACE=1"}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "foot: stopped at \"faces/" + names[0] + ".bmp\": Cannot write \"out/" +
+                         names[0] + ".f\": No space left on device.\n");
+  EXPECT_EQ(FilesIn(work_.File("out")), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -45,15 +45,13 @@ WindowResult WindowOutput(const std::string& face, const std::string& mask, int3
   return {ReadFile(work_dir.File("Output/foot.f")), ReadFile(work_dir.File("preview.bmp"))};
 }
 
-std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
-    end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
+// The pixels of a 32-bit BMP: the bytes from its pixel offset on. foot writes a longer
+// header than the window (the alpha mask that other tools read), with the same pixels.
+std::vector<uint8_t> BmpPixels(const std::vector<uint8_t>& bmp) {
+  if (bmp.size() < 14) return {};
+  const std::size_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | std::size_t{bmp[13]} << 24;
+  if (offset > bmp.size()) return {};
+  return std::vector<uint8_t>(bmp.begin() + static_cast<std::ptrdiff_t>(offset), bmp.end());
 }
 
 class FootProgram : public ::testing::Test {
@@ -93,7 +91,8 @@ TEST_F(FootProgram, ComposeWritesTheWindowsBytesForEveryChannel) {
       ASSERT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.err, "");
       EXPECT_EQ(ReadFile(File("out.f")), window.foot_file);
-      EXPECT_EQ(ReadFile(File("preview.bmp")), window.preview_bmp);
+      EXPECT_EQ(BmpPixels(ReadFile(File("preview.bmp"))), BmpPixels(window.preview_bmp));
+      EXPECT_EQ(BmpPixels(window.preview_bmp).size(), 249u * 241 * 4);
     }
   }
 }
@@ -238,12 +237,31 @@ TEST_F(FootProgram, RefusedInputLeavesTheOutputAsItWas) {
   }
 }
 
-TEST_F(FootProgram, MissingOutputFolderFailsWithoutAFile) {
+TEST_F(FootProgram, MissingOutputFoldersAreMade) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> made;
+  } cases[] = {
+      {{"compose", DemoFile("face.bmp"), DemoFile("mask.bmp")}, {"Output/foot.f"}},
+      {{"compose", DemoFile("face.bmp"), DemoFile("mask.bmp"), "-o", "a/b/foot.png", "--background",
+        DemoFile("Skin/bk.bmp"), "--preview", "c/preview.bmp"},
+       {"a/b/foot.png", "c/preview.bmp"}},
+      {{"convert", DemoFile("face.bmp"), "d/e/face.webp"}, {"d/e/face.webp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.made[0]);
+    const RunResult run = RunFoot(c.args, Dir());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const std::string& file : c.made)
+      EXPECT_TRUE(fs::is_regular_file(File(file))) << file;
+  }
+  // A folder that cannot be made: its name and the reason.
+  WriteFile(File("plain"), {1});
   const RunResult run =
-      RunFoot({"compose", DemoFile("face.bmp"), DemoFile("mask.bmp"), "-o", "none/foot.f"}, Dir());
+      RunFoot({"compose", DemoFile("face.bmp"), DemoFile("mask.bmp"), "-o", "plain/foot.f"}, Dir());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "foot: Cannot create stream for file \"none/foot.f\". No such file or directory.\n");
+  EXPECT_EQ(run.err, "foot: Cannot make the folder \"plain\": Not a directory.\n");
 }
 
 TEST_F(FootProgram, BatchEqualsOneByOne) {
@@ -276,13 +294,12 @@ TEST_F(FootProgram, BatchEqualsOneByOne) {
     }
     const RunResult run = RunFoot(batch, Dir());
     EXPECT_EQ(run.status, 1);
-    // The failures come in the order the threads meet them.
-    EXPECT_EQ(SortedLines(run.err),
-              SortedLines("foot: 2 of 6 files failed\n"
-                          "foot: in/e.bmp: Cannot read \"in/e_mask.bmp\": no such file.\n"
-                          "foot: in/f.bmp: Cannot read \"in/f_mask.bmp\": not a picture this "
-                          "library reads (starts with 6E 6F 74 20 61 20 70 69).\n"));
-    EXPECT_EQ(run.err.substr(run.err.rfind("foot: ")), "foot: 2 of 6 files failed\n");
+    // The failures come in the order of the faces, whatever thread met them first.
+    EXPECT_EQ(run.err,
+              "foot: \"in/e.bmp\": Cannot read \"in/e_mask.bmp\": no such file.\n"
+              "foot: \"in/f.bmp\": Cannot read \"in/f_mask.bmp\": not a picture this library "
+              "reads (starts with 6E 6F 74 20 61 20 70 69).\n"
+              "foot: 2 of 6 files failed\n");
     std::vector<std::string> expected_files;
     for (const auto& f : faces) {
       const std::string stem = f.stem;
@@ -330,7 +347,8 @@ TEST_F(FootProgram, UsageErrorsExitWith2) {
       {{"compose", "a.bmp", "--mask-pattern", "m.bmp", "-j", "0"},
        "foot: invalid number of jobs '0' (1 to 1024)\nTry 'foot compose --help'.\n"},
       {{"compose", "a/x.bmp", "b/x.bmp", "--mask-pattern", "{stem}_m.bmp"},
-       "foot: two faces would write 'Output/x.f'\nTry 'foot compose --help'.\n"},
+       "foot: faces 'a/x.bmp' and 'b/x.bmp' would both write 'Output/x.f'\n"
+       "Try 'foot compose --help'.\n"},
       {{"compose", "a.bmp", "b.bmp", "--frobnicate"},
        "foot: unknown option '--frobnicate'\nTry 'foot compose --help'.\n"},
       {{"compose", "a.bmp", "b.bmp", "-o"},
@@ -372,7 +390,7 @@ TEST_F(FootProgram, InfoDescribesEachFormatAndReportsRefusals) {
   EXPECT_EQ(run.out,
             "foot.f: foot 220 x 200; pixel count 44000, byte size 176000, line size 880, slot 0\n"
             "foot.png: PNG 220 x 200; bit depth 8, colour type RGBA, interlaced false\n"
-            "foot.bmp: BMP 220 x 200; header size 40, bit depth 32, compression none, rows "
+            "foot.bmp: BMP 220 x 200; header size 124, bit depth 32, compression bit fields, rows "
             "top-down\n");
   EXPECT_EQ(run.err,
             "foot: Cannot read \"bad.f\": foot: pixel count does not match width and height.\n");

@@ -31,5 +31,8 @@ void EncodeWebP(TAReplaceFileStream& stream, const PixelsOut& pixels, const Writ
                 const std::string& file_name);
 void EncodeTga(TAReplaceFileStream& stream, const PixelsOut& pixels, const WriteOptions& options,
                const std::string& file_name);
+// Unlike the others, takes an empty picture: a BMP file may be 0 pixels wide or high.
+void EncodeBmp(TAReplaceFileStream& stream, const PixelsOut& pixels, const WriteOptions& options,
+               const std::string& file_name);
 
 }  // namespace foot::formats

@@ -33,8 +33,8 @@ void WriteImage(const TFoot& image, const std::string& file_name, const WriteOpt
       TFoot::WriteFootFile(file_name, image);
       return;
     case ImageFormat::Bmp:
-      TFoot::WriteBmp(file_name, image);
-      return;
+      encode = formats::EncodeBmp;
+      break;
     case ImageFormat::Png:
       encode = formats::EncodePng;
       break;
@@ -49,8 +49,9 @@ void WriteImage(const TFoot& image, const std::string& file_name, const WriteOpt
       return;  // not writable: WriteFormatOf names neither
   }
   const TFootData& data = *image.Data;
-  // The writers refuse what their format cannot hold before a temporary is made.
-  if (data.Width == 0 || data.Height == 0) {
+  // The writers refuse what their format cannot hold before a temporary is made; BMP
+  // holds an empty picture.
+  if ((data.Width == 0 || data.Height == 0) && *format != ImageFormat::Bmp) {
     formats::RefuseWrite(
         file_name, std::string("a ") + FormatName(*format) + " file cannot hold an empty image");
   }

@@ -32,7 +32,11 @@ void DoneFoot() {
 }
 
 void InitLibrary(LibraryOptions options) {
-  OpenLog(options.log_path, options.log_fallback);
+  if (options.open_log) {
+    OpenLog(options.log_path, options.log_fallback);
+  } else {
+    LogStream.SetFallback(options.log_fallback);
+  }
   InstallReportHost(std::move(options.report_host));
   InitFoot();
 }

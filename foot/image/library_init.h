@@ -16,6 +16,8 @@ namespace foot {
 struct LibraryOptions {
   // The log file; empty means $XDG_STATE_HOME/footprep/foot.log.
   std::string log_path;
+  // False opens no log file at all: entries go to log_fallback.
+  bool open_log = true;
   // Where entries go when the log cannot be opened: a program that shows every failure
   // itself discards them, so that none is shown twice.
   platform::LogFile::Fallback log_fallback = platform::LogFile::Fallback::StandardError;

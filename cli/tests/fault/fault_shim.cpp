@@ -6,6 +6,7 @@
 //   FOOT_FAULT_FSYNC=noop          fsync and fdatasync succeed without flushing anything
 //                                  (the benchmark's reference)
 //   FOOT_FAULT_NO_TMPFILE=1        the file system has no unnamed files (O_TMPFILE fails)
+//   FOOT_FAULT_NO_SPACE=1          every write to a regular file fails with ENOSPC
 //   FOOT_FAULT_STOP=SIGNAL@POINT   the process gets SIGNAL (INT, TERM or HUP) at POINT:
 //                                  write:N  right after the write that takes the bytes
 //                                           written to regular files past N
@@ -135,6 +136,10 @@ int fdatasync(int fd) {
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
+  if (fd > STDERR_FILENO && Is("FOOT_FAULT_NO_SPACE", "1") && IsRegular(fd)) {
+    errno = ENOSPC;
+    return -1;
+  }
   const ssize_t n = Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, count);
   if (n > 0 && fd > STDERR_FILENO && IsRegular(fd)) {
     const long long before = written_to_files.fetch_add(n);
