@@ -44,7 +44,7 @@ _foot_operand_number() {
     case $word in
       --) operands_only=true ;;
       -c | --channel | -o | --output | -f | --format | -j | --jobs | --mask-pattern | \
-        --background | --preview | --max-pixels | --png-level | --webp-quality)
+        --exclude | --background | --preview | --max-pixels | --png-level | --webp-quality)
         # The value follows as a word of its own, or after an '=' that bash split off.
         if [ "${COMP_WORDS[i + 1]-}" = = ]; then i=$((i + 1)); fi
         i=$((i + 1)) ;;
@@ -70,13 +70,19 @@ _foot() {
   fi
   command=${COMP_WORDS[1]}
   case $prev in
+    # Values are taken in any case: -c Lu completes to luma. A channel may also be given by
+    # its first letter (r, g, b, a, l); those need no completing.
     -c | --channel)
-      mapfile -t COMPREPLY < <(compgen -W 'red green blue average alpha luma' -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W 'red green blue average avg alpha luma' -- "${cur,,}")
       return ;;
     -f | --format)
-      mapfile -t COMPREPLY < <(compgen -W 'f bmp png webp tga' -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W 'f bmp png webp tga' -- "${cur,,}")
       return ;;
     -j | --jobs | --max-pixels | --mask-pattern | --png-level | --webp-quality)
+      return ;;
+    --exclude)  # a glob over the faces: their names help to write one
+      compopt -o filenames 2>/dev/null || true
+      mapfile -t COMPREPLY < <(_foot_image_files "$cur")
       return ;;
     -o | --output | --preview)
       compopt -o filenames 2>/dev/null || true  # none outside a completion, as in the tests

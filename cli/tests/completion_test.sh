@@ -3,6 +3,7 @@
 # function called, COMPREPLY checked. Usage: completion_test.sh FOOT COMPLETION-FILE
 set -euo pipefail
 foot=$1
+[[ $foot == /* ]] || foot=$PWD/$foot  # the cases run in a folder of their own
 # shellcheck source=/dev/null
 source "$2"
 work=$(mktemp -d)
@@ -32,9 +33,13 @@ expect() {
 expect "--help --version compose convert info" ""
 expect "compose convert" "co"
 expect "--channel" compose face.bmp --ch
-expect "alpha average blue green luma red" compose face.bmp mask.BMP -c ""
-expect "alpha average" compose face.bmp mask.BMP --channel a
+expect "alpha average avg blue green luma red" compose face.bmp mask.BMP -c ""
+expect "alpha average avg" compose face.bmp mask.BMP --channel a
 expect "luma" compose face.bmp mask.BMP --channel = l
+expect "average avg" compose f.bmp --mask-pattern x -c av
+# Values in any case: -c Lu is luma, -f P is png.
+expect "luma" compose face.bmp mask.BMP -c Lu
+expect "png" compose f.bmp --mask-pattern x -f P
 expect "bmp f png tga webp" compose f.bmp --mask-pattern x -f ""
 expect "tga" compose f.bmp --mask-pattern x --format t
 # Inputs are pictures of every format read, by extension in any case; not notes.txt.
@@ -53,9 +58,18 @@ expect "sky.WebP" convert tile.Tga s
 expect "--bleed" convert a.f b.png --bl
 expect "--webp-quality" convert a.f b.webp --we
 expect "--webp-quality" compose face.bmp mask.BMP --we
+expect "--exclude" compose f.bmp --mask-pattern x --ex
+expect "--premultiply --preview" compose face.bmp mask.BMP --pre
+expect "--trim" compose face.bmp mask.BMP --tr
+expect "--skip-unchanged" compose f.bmp --mask-pattern x --sk
+expect "--max-pixels" convert a.f b.png --m
+# --exclude is a glob over the faces: their names are offered.
+expect "face.bmp foot.f" compose f.bmp --mask-pattern x --exclude f
+expect "face.bmp foot.f" compose f.bmp --mask-pattern x --exclude = f
 expect "--help --json --max-pixels" info --
 expect "" compose face.bmp mask.BMP -j ""
 expect "" convert a.f b.webp --webp-quality ""
 expect "" compose face.bmp mask.BMP --png-level ""
+expect "" compose f.bmp --mask-pattern x --mask-pattern ""
 [ "$failures" -eq 0 ] && echo "bash completion: all cases pass"
 exit "$failures"
