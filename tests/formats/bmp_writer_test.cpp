@@ -12,6 +12,7 @@
 #include "bitmap_builder.h"
 #include "foot/formats.h"
 #include "foot/image/foot_object.h"
+#include "formats_test_support.h"
 #include "test_support.h"
 
 namespace foot::formats {
@@ -130,16 +131,7 @@ TEST(BmpWrite, SaveToFileKeepsTheShortHeader) {
   EXPECT_EQ(test::ReadLE32(file, 30), 0u) << "biCompression BI_RGB";
 }
 
-// The standard output of a command, and whether it ran to a zero exit.
-bool RunCommand(const std::string& command, std::string& output) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  return pclose(pipe) == 0;
-}
+using test::RunCommand;
 
 TEST(BmpWrite, PillowReadsTheAlpha) {
   std::string ignored;

@@ -14,6 +14,7 @@
 
 #include "foot/formats.h"
 #include "foot/support/exception.h"
+#include "formats_test_support.h"
 #include "test_support.h"
 
 namespace foot::formats {
@@ -142,41 +143,11 @@ Bytes Gif(uint16_t width, uint16_t height, const std::vector<Rgb>& global_map,
   return out;
 }
 
-struct ReadOutcome {
-  Bytes pixels;
-  DecodedImage decoded;
-  std::string message;
-  int allocations = 0;
-};
+using test::FactOf;
+using test::ReadOutcome;
 
 ReadOutcome Read(const Bytes& file, uint64_t max_pixels = DefaultMaxPixels) {
-  test::TempDir dir;
-  const std::string name = dir.File("picture.gif");
-  test::WriteFile(name, file);
-  ReadOutcome outcome;
-  ReadOptions options;
-  options.max_pixels = max_pixels;
-  try {
-    outcome.decoded = DecodeImage(
-        name,
-        [&](int32_t width, int32_t height) {
-          ++outcome.allocations;
-          // Garbage, so that a byte the decoder leaves shows.
-          outcome.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0x5A);
-          return outcome.pixels.data();
-        },
-        options);
-  } catch (const Exception& e) {
-    outcome.message = e.Message;
-  }
-  return outcome;
-}
-
-std::optional<std::string> Fact(const DecodedImage& decoded, const std::string& name) {
-  for (const ImageFact& fact : decoded.facts) {
-    if (fact.name == name) return fact.value;
-  }
-  return std::nullopt;
+  return test::DecodeBytes(file, "picture.gif", max_pixels);
 }
 
 const std::vector<Rgb> Map = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
@@ -304,7 +275,7 @@ TEST(GifDecode, LaterControlWithoutTransparencyKeepsIndex) {
   const ReadOutcome read = Read(file);
   ASSERT_EQ(read.message, "");
   EXPECT_EQ(read.pixels, (Bytes{60, 50, 40, 255, 90, 80, 70, 0}));
-  EXPECT_EQ(Fact(read.decoded, "transparent_index"), "2");
+  EXPECT_EQ(FactOf(read.decoded, "transparent_index"), "2");
 }
 
 TEST(GifDecode, Facts) {
@@ -332,10 +303,10 @@ TEST(GifDecode, Facts) {
     SCOPED_TRACE(c.name);
     const ReadOutcome read = Read(c.file);
     ASSERT_EQ(read.message, "");
-    EXPECT_EQ(Fact(read.decoded, "colour_map_size"), c.map_size);
-    EXPECT_EQ(Fact(read.decoded, "interlaced"), c.interlaced);
-    EXPECT_EQ(Fact(read.decoded, "transparent_index"), c.transparent);
-    EXPECT_EQ(Fact(read.decoded, "animated"), c.animated);
+    EXPECT_EQ(FactOf(read.decoded, "colour_map_size"), c.map_size);
+    EXPECT_EQ(FactOf(read.decoded, "interlaced"), c.interlaced);
+    EXPECT_EQ(FactOf(read.decoded, "transparent_index"), c.transparent);
+    EXPECT_EQ(FactOf(read.decoded, "animated"), c.animated);
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "foot/formats.h"
 #include "foot/support/exception.h"
+#include "formats_test_support.h"
 #include "test_support.h"
 
 namespace foot::formats {
@@ -86,41 +87,11 @@ Bytes Quadrants(const std::vector<Bytes>& quadrants) {
   return samples;
 }
 
-struct ReadOutcome {
-  Bytes pixels;
-  DecodedImage decoded;
-  std::string message;
-  int allocations = 0;
-};
+using test::FactOf;
+using test::ReadOutcome;
 
 ReadOutcome Read(const Bytes& file, uint64_t max_pixels = DefaultMaxPixels) {
-  test::TempDir dir;
-  const std::string name = dir.File("picture.jpg");
-  test::WriteFile(name, file);
-  ReadOutcome outcome;
-  ReadOptions options;
-  options.max_pixels = max_pixels;
-  try {
-    outcome.decoded = DecodeImage(
-        name,
-        [&](int32_t width, int32_t height) {
-          ++outcome.allocations;
-          // Garbage, so that a byte the decoder leaves shows.
-          outcome.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0x5A);
-          return outcome.pixels.data();
-        },
-        options);
-  } catch (const Exception& e) {
-    outcome.message = e.Message;
-  }
-  return outcome;
-}
-
-std::optional<std::string> Fact(const DecodedImage& decoded, const std::string& name) {
-  for (const ImageFact& fact : decoded.facts) {
-    if (fact.name == name) return fact.value;
-  }
-  return std::nullopt;
+  return test::DecodeBytes(file, "picture.jpg", max_pixels);
 }
 
 struct ColourCase {
@@ -182,9 +153,9 @@ TEST(JpegDecode, EveryColourSpaceToItsColours) {
     EXPECT_EQ(read.decoded.format, ImageFormat::Jpeg);
     ASSERT_EQ(read.decoded.width, 16);
     ASSERT_EQ(read.decoded.height, 16);
-    EXPECT_EQ(Fact(read.decoded, "colour_space"), c.colour_space);
-    EXPECT_EQ(Fact(read.decoded, "components"), c.components);
-    EXPECT_EQ(Fact(read.decoded, "progressive"), c.options.progressive ? "true" : "false");
+    EXPECT_EQ(FactOf(read.decoded, "colour_space"), c.colour_space);
+    EXPECT_EQ(FactOf(read.decoded, "components"), c.components);
+    EXPECT_EQ(FactOf(read.decoded, "progressive"), c.options.progressive ? "true" : "false");
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 16; ++x) {
         const Bytes& rgb = c.expected[(y / 8) * 2 + x / 8];

@@ -16,6 +16,7 @@
 #include "foot/formats/decode_context_p.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/exception.h"
+#include "formats_test_support.h"
 #include "test_support.h"
 
 namespace foot::formats {
@@ -628,16 +629,7 @@ TEST(TgaWrite, SideOver65535Refused) {
   EXPECT_EQ(test::NamesIn(dir.Path()), std::vector<std::string>{});
 }
 
-// The standard output of a command, and whether it ran to a zero exit.
-bool RunCommand(const std::string& command, std::string& output) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  return pclose(pipe) == 0;
-}
+using test::RunCommand;
 
 // Other readers of the writer's files: each prints the picture as RGBA bytes.
 TEST(TgaWrite, PillowAndImageMagickReadWhatWasWritten) {

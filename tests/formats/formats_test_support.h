@@ -1,0 +1,35 @@
+// What the formats suites share: a file's bytes decoded through DecodeImage with the block
+// and the refusal kept, a decoded picture's facts by name, and another program's output.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foot/formats.h"
+
+namespace foot::test {
+
+// What decoding a file gave: the pixels (a block first filled with 0x5A, so that a byte
+// the decoder leaves shows), the size and facts, or the refusal's message; and how many
+// blocks were asked for.
+struct ReadOutcome {
+  std::vector<uint8_t> pixels;
+  DecodedImage decoded;
+  std::string message;
+  int allocations = 0;
+};
+
+// Decodes Bytes, written to a temporary file named file_name.
+ReadOutcome DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& file_name,
+                        uint64_t max_pixels = DefaultMaxPixels);
+
+// The value of the decoded picture's fact of that name, or none.
+std::optional<std::string> FactOf(const DecodedImage& decoded, const std::string& name);
+
+// Runs command through the shell; its standard output is appended to Output. True when it
+// ran to a zero exit.
+bool RunCommand(const std::string& command, std::string& output);
+
+}  // namespace foot::test
