@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "foot/image/blend/kernel_dispatch.h"
 #include "foot/formats/rgba_order_p.h"
+#include "foot/image/blend/kernel_dispatch.h"
 
 namespace foot::formats {
 

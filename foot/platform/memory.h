@@ -20,7 +20,8 @@ void* ReallocZeroed(void* block, std::size_t old_size, std::size_t size);
 // written before it is read: from 1 MB on it is aligned to 2 MB and spans whole 2 MB
 // pages, all of which the system is asked to back with huge pages (its first write then
 // faults once per 2 MB instead of once per 4 KB, which on these machines costs far more
-// than the writing: for a 1 MB block, 256 faults against one). A size of 0 gives no block (nullptr). Freed with FreeMem.
+// than the writing: for a 1 MB block, 256 faults against one). A size of 0 gives no block
+// (nullptr). Freed with FreeMem.
 void* AllocScratch(std::size_t size);
 
 // Frees a block from the routines above; nullptr is ignored.
