@@ -243,12 +243,9 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
   const std::vector<ComposeJob> jobs = PlanCompose(options);
   if (!options.Batch()) {
     JobReport report;
-    int status = 0;
     try {
       report = ComposeOne(jobs[0], options);
     } catch (...) {
-      for (const std::string& warning : report.warnings)
-        err << "foot: " << warning << "\n";
       err << "foot: " << DescribeFailure(std::current_exception()) << "\n";
       return 1;
     }
@@ -256,7 +253,7 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
       err << "foot: " << warning << "\n";
     if (!report.out.empty()) out << report.out << "\n";
     if (report.skipped) err << "foot: 1 of 1 faces skipped (unchanged)\n";
-    return status;
+    return 0;
   }
   std::error_code error;
   std::filesystem::create_directories(options.output, error);
