@@ -43,13 +43,24 @@ bool ChannelIsConstant(const uint8_t* mask, int32_t count, Channel channel, uint
   return true;
 }
 
+// True when every one of count pixels has the first one's alpha byte.
+bool AlphaIsConstant(const uint8_t* bits, int32_t count) {
+  for (int32_t i = 1; i < count; ++i) {
+    if (bits[4 * static_cast<std::size_t>(i) + 3] != bits[3]) return false;
+  }
+  return true;
+}
+
 // A warning when the chosen channel is the same everywhere (an invisible or a plain
 // opaque sprite), naming the first channel that would give a shape. A mask that holds its
-// shape only in its alpha is the common case.
+// shape only in its alpha is the common case. Alpha holds the chosen channel's values
+// already, so the usual case costs one scan that stops at the first difference; the other
+// channels are computed only for a warning.
 std::optional<std::string> ConstantChannelWarning(const std::string& mask_name, const uint8_t* mask,
-                                                  int32_t count, Channel channel) {
-  uint8_t value = 0;
-  if (count < 2 || !ChannelIsConstant(mask, count, channel, value)) return std::nullopt;
+                                                  const uint8_t* alpha, int32_t count,
+                                                  Channel channel) {
+  if (count < 2 || !AlphaIsConstant(alpha, count)) return std::nullopt;
+  const uint8_t value = alpha[3];
   const std::string name = ChannelName(channel);
   const bool colour = channel != Channel::Average && channel != Channel::Luma;
   std::string warning = "mask \"" + mask_name + "\": its " + name + (colour ? " channel" : "") +
@@ -79,7 +90,8 @@ void ImportMask(TFoot& image, const std::string& mask, Channel channel, uint64_t
   }
   MakePrivate(image);
   AlphaFromChannel(image.Data->Bits, m.Bits, image.Data->PixelCount, channel);
-  if (auto warning = ConstantChannelWarning(mask, m.Bits, m.PixelCount, channel)) {
+  if (auto warning =
+          ConstantChannelWarning(mask, m.Bits, image.Data->Bits, m.PixelCount, channel)) {
     warnings.push_back(*warning);
   }
 }
