@@ -8,10 +8,13 @@
 #include <memory>
 
 #include "foot/image/library_init.h"
+#include "foot/support/replace_file_stream.h"
 #include "unit1.h"
 #include "user_folder.h"
 
 int main(int argc, char** argv) {
+  // A stop by signal removes the temporary of a save under way.
+  foot::InstallStopHandlers();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--user-folder") != 0) continue;
     const std::string problem = footprep::EnterUserFolder(footprep::InstalledBackground());

@@ -51,7 +51,7 @@ bool IsFatalFailure(const std::exception_ptr& failure) {
 }
 
 BatchResult RunBatch(const std::vector<std::string>& names,
-                     const std::function<JobReport(std::size_t)>& work,
+                     const std::function<JobReport(std::size_t, TACommitGroup&)>& work,
                      const BatchSettings& settings, std::ostream& out, std::ostream& err) {
   const std::size_t count = names.size();
   const std::size_t threads =
@@ -121,8 +121,7 @@ BatchResult RunBatch(const std::vector<std::string>& names,
     const bool run = !stop;
     if (run) {
       try {
-        const TACommitGroup::Deferral deferral(group, i);
-        report = work(i);
+        report = work(i, group);
       } catch (...) {
         failure = std::current_exception();
       }

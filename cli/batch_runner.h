@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace foot {
+class TACommitGroup;
+}  // namespace foot
+
 namespace foot::cli {
 
 struct BatchSettings {
@@ -29,16 +33,18 @@ struct BatchResult {
   bool stopped = false;  // a failure no later job could escape ended the batch
 };
 
-// Runs Work(i) for every item on up to Jobs threads. Each job's warnings and failure go to
-// Err ("foot: "NAME": MESSAGE") and its line to Out ("NAME": LINE), in the order of the
-// items. The files the jobs write (TAReplaceFileStream) are committed together, in groups
-// of at most platform::ReplacementGroupLimit files: a file whose commit fails is reported
-// the same way under its job's name, and fails that job. A failure that every later job
+// Runs Work(i, Group) for every item on up to Jobs threads. Each job's warnings and failure
+// go to Err ("foot: "NAME": MESSAGE") and its line to Out ("NAME": LINE), in the order of
+// the items. The files a job hands to Group under its index i (WriteOptions::commit_group
+// and commit_tag, or TAReplaceFileStream::HandOver) are committed together, in groups of
+// at most platform::ReplacementGroupLimit files: a file whose commit fails is reported the
+// same way under its job's name, and fails that job. A file a job commits itself is in
+// place when its Commit returns. A failure that every later job
 // would meet too (the output folder not writable, the disk full: IsFatalFailure) stops
 // the batch: no job starts after it, and it is the last thing reported, as "foot: stopped
 // at "NAME": MESSAGE".
 BatchResult RunBatch(const std::vector<std::string>& names,
-                     const std::function<JobReport(std::size_t)>& work,
+                     const std::function<JobReport(std::size_t, TACommitGroup&)>& work,
                      const BatchSettings& settings, std::ostream& out, std::ostream& err);
 
 // True for a failure to write that no other file in the same place could escape: no

@@ -15,10 +15,17 @@ namespace {
 // told of the file: Cannot write "out/a.png": No space left on device.
 std::optional<std::string> WriteFailure(const foot::Exception& e) {
   static const std::regex stream_error(R"re(^Cannot [a-z ]+ stream for file "(.*)"\.$)re");
+  // After the rename: the new file is in place, its folder's entry may not be on disk.
+  static const std::regex folder_error(
+      R"re(^Cannot flush folder for file "(.*)" \(the new file is in place\)\.$)re");
+  const std::string reason = e.Reason.empty() ? "the system gave no reason" : e.Reason;
   std::smatch match;
+  if (std::regex_match(e.Message, match, folder_error)) {
+    return "Cannot flush the folder of \"" + match[1].str() + "\": " + reason +
+           " (the new file is in place).";
+  }
   if (!std::regex_match(e.Message, match, stream_error)) return std::nullopt;
-  return "Cannot write \"" + match[1].str() +
-         "\": " + (e.Reason.empty() ? std::string("the system gave no reason") : e.Reason) + ".";
+  return "Cannot write \"" + match[1].str() + "\": " + reason + ".";
 }
 
 }  // namespace

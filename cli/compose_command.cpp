@@ -211,7 +211,9 @@ bool OutputsAreFresh(const ComposeJob& job, const ComposeOptions& options) {
 
 }  // namespace
 
-JobReport ComposeOne(const ComposeJob& job, const ComposeOptions& options) {
+JobReport ComposeOne(const ComposeJob& job, const ComposeOptions& options,
+                     const WriteOptions* write) {
+  const WriteOptions& write_options = write != nullptr ? *write : options.write;
   JobReport report;
   if (options.skip_unchanged && OutputsAreFresh(job, options)) {
     report.skipped = true;
@@ -243,10 +245,10 @@ JobReport ComposeOne(const ComposeJob& job, const ComposeOptions& options) {
     report.out = "x=" + std::to_string(box.x) + " y=" + std::to_string(box.y);
   }
   MakeFolderOf(job.output);
-  WriteImage(*image, job.output, options.write);
+  WriteImage(*image, job.output, write_options);
   if (preview) {
     MakeFolderOf(job.preview);
-    WriteImage(*preview, job.preview, options.write);
+    WriteImage(*preview, job.preview, write_options);
   }
   return report;
 }
@@ -281,7 +283,14 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
   settings.jobs = options.jobs != 0 ? options.jobs : CoreCount();
   settings.progress = terminal;
   const BatchResult result = RunBatch(
-      names, [&](std::size_t i) { return ComposeOne(jobs[i], options); }, settings, out, err);
+      names,
+      [&](std::size_t i, TACommitGroup& group) {
+        WriteOptions write = options.write;
+        write.commit_group = &group;
+        write.commit_tag = i;
+        return ComposeOne(jobs[i], options, &write);
+      },
+      settings, out, err);
   if (result.stopped) return 1;
   const std::string skipped = std::to_string(result.skipped) + " of " +
                               std::to_string(jobs.size()) + " faces skipped" + " (unchanged)";

@@ -37,7 +37,9 @@ std::vector<ComposeJob> PlanCompose(const ComposeOptions& options);
 // the preview, write the outputs (their folders made where missing). With
 // --skip-unchanged, a face whose outputs are all newer than its inputs is skipped. Throws
 // on the first failure; nothing is written until every input has been read.
-JobReport ComposeOne(const ComposeJob& job, const ComposeOptions& options);
+// Write, when given, replaces options.write (a batch's commit group).
+JobReport ComposeOne(const ComposeJob& job, const ComposeOptions& options,
+                     const WriteOptions* write = nullptr);
 
 // Runs the command; failures and warnings go to err, trimmed boxes to out, in the order of
 // the faces. Progress shows when terminal. Returns the exit status: 0, or 1 when a file

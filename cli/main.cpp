@@ -12,6 +12,7 @@
 #include "compose_command.h"
 #include "convert_command.h"
 #include "foot/image/library_init.h"
+#include "foot/support/replace_file_stream.h"
 #include "image_io.h"
 #include "info_command.h"
 
@@ -37,6 +38,8 @@ int Run(const foot::cli::Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A stop by signal removes the temporaries of the outputs being written.
+  foot::InstallStopHandlers();
   const std::vector<std::string> args(argv + 1, argv + argc);
   foot::cli::Command command;
   try {

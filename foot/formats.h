@@ -10,13 +10,14 @@
 // (not premultiplied) alpha, top row first. A picture without alpha is opaque (255); the
 // colour under a transparent pixel is kept as the file holds it.
 //
-// Threads: the routines that make, free or change a TFoot (ReadImage, ImportAlphaFrom)
+// Thread safety: the routines that make, free or change a TFoot (ReadImage, ImportAlphaFrom)
 // touch the library's pixel store, which has no lock of its own: a program that uses
 // images on several threads calls them under its own lock. DecodeImage and WriteImage
 // touch nothing shared beyond the block they are handed, and may run on
 // several threads at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 
 namespace foot {
 
+// The formats the component reads and writes; Foot is the library's ".f".
 enum class ImageFormat { Foot, Bmp, Png, Jpeg, WebP, Tga, Gif };
 
 // "foot", "BMP", "PNG", "JPEG", "WebP", "TGA", "GIF".
@@ -38,8 +40,9 @@ const char* FormatName(ImageFormat format);
 // more; such a file is refused before anything of its size is allocated.
 inline constexpr uint64_t DefaultMaxPixels = uint64_t{1} << 28;
 
+// How pictures are read.
 struct ReadOptions {
-  uint64_t max_pixels = DefaultMaxPixels;
+  uint64_t max_pixels = DefaultMaxPixels;  // a picture with more pixels is refused
 };
 
 // PNG compression levels: 0 stores, 1 is the fastest, 12 the smallest files.
@@ -47,32 +50,41 @@ inline constexpr int MinPngLevel = 0;
 inline constexpr int MaxPngLevel = 12;
 inline constexpr int DefaultPngLevel = 6;
 
+class TACommitGroup;
+
+// How pictures are written.
 struct WriteOptions {
-  int png_level = DefaultPngLevel;
+  int png_level = DefaultPngLevel;  // MinPngLevel to MaxPngLevel
   // WebP keeps every pixel's four bytes unless webp_lossless is false; webp_quality (0 to
   // 100) is then the lossy encoder's quality.
   bool webp_lossless = true;
-  int webp_quality = 90;
+  int webp_quality = 90;  // the lossy encoder's quality, 0 to 100
   // Threads that compress a PNG side by side; 0: one per core.
   unsigned threads = 0;
+  // When set, the finished file is handed to this group under commit_tag
+  // (TAReplaceFileStream::HandOver) and is in place only once the group commits; else it
+  // is in place when WriteImage returns.
+  TACommitGroup* commit_group = nullptr;
+  std::size_t commit_tag = 0;  // the tag the file is handed over with
 };
 
 // A fact a file's format gives of it (bit depth, colour type, compression), by name: a
 // number, a text or a truth value. Value holds a number or truth value as JSON writes it
 // ("8", "true"), a text as it is.
 struct ImageFact {
+  // What Value holds.
   enum Kind { Number, Text, Truth };
-  std::string name;
-  std::string value;
-  Kind kind = Number;
+  std::string name;    // the fact's name ("bit_depth")
+  std::string value;   // the value as text
+  Kind kind = Number;  // what value holds
 };
 
 // What DecodeImage found.
 struct DecodedImage {
-  ImageFormat format = ImageFormat::Foot;
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<ImageFact> facts;
+  ImageFormat format = ImageFormat::Foot;  // the format found by content
+  int32_t width = 0;                       // in pixels
+  int32_t height = 0;                      // in rows
+  std::vector<ImageFact> facts;            // what the format tells of the file
 };
 
 // Gives the block for a Width x Height picture, Width * 4 bytes per row, top row first.

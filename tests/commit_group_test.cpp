@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "foot/support/commit_group.h"
 #include "foot/support/exception.h"
@@ -17,13 +18,12 @@ namespace fs = std::filesystem;
 
 class CommitGroupTest : public test::ImageFileTest {
  protected:
-  // Writes Content through a replacing stream committed under a deferral to Group.
-  static void WriteDeferred(TACommitGroup& group, std::size_t tag, const std::string& file,
-                            const std::string& content) {
-    const TACommitGroup::Deferral deferral(group, tag);
+  // Writes Content through a replacing stream handed over to Group under Tag.
+  static void WriteHandedOver(TACommitGroup& group, std::size_t tag, const std::string& file,
+                              const std::string& content) {
     TAReplaceFileStream stream(file);
     stream.WriteBuffer(content.data(), static_cast<int32_t>(content.size()));
-    stream.Commit();
+    stream.HandOver(group, tag);
   }
   static std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 };
@@ -38,7 +38,7 @@ TEST_F(CommitGroupTest, FilesWaitForTheGroupAndAFailureKeepsItsTag) {
 
   TACommitGroup group;
   for (std::size_t i = 0; i < files.size(); ++i)
-    WriteDeferred(group, 10 + i, files[i], "new " + std::to_string(i));
+    WriteHandedOver(group, 10 + i, files[i], "new " + std::to_string(i));
   EXPECT_EQ(group.Pending(), files.size());
   for (const std::string& file : files)
     EXPECT_EQ(test::ReadFile(file), Bytes("old")) << file << " changed before the commit";
@@ -68,21 +68,37 @@ TEST_F(CommitGroupTest, AGroupDestroyedUncommittedLeavesEveryFileAsItWas) {
   test::WriteFile(file, Bytes("old"));
   {
     TACommitGroup group;
-    WriteDeferred(group, 0, file, "new");
+    WriteHandedOver(group, 0, file, "new");
   }
   EXPECT_EQ(test::ReadFile(file), Bytes("old"));
   EXPECT_EQ(test::NamesIn(dir_.Path()), std::vector<std::string>{"kept.f"});
 }
 
-TEST_F(CommitGroupTest, OutsideADeferralTheStreamCommitsAtOnce) {
-  const std::string file = dir_.File("now.f");
+// A group takes only what is handed to it: a Commit beside it, on the thread that hands
+// files over or on another, puts its file in place at once.
+TEST_F(CommitGroupTest, ACommitBesideAGroupIsInPlaceAtOnce) {
   TACommitGroup group;
-  { const TACommitGroup::Deferral deferral(group, 0); }
-  TAReplaceFileStream stream(file);
-  stream.WriteBuffer("now", 3);
-  stream.Commit();
-  EXPECT_EQ(group.Pending(), 0u);
-  EXPECT_EQ(test::ReadFile(file), Bytes("now"));
+  const std::string grouped = dir_.File("grouped.f");
+  WriteHandedOver(group, 7, grouped, "grouped");
+  auto commit_now = [&](const std::string& file) {
+    TAReplaceFileStream stream(file);
+    stream.WriteBuffer("now", 3);
+    stream.Commit();
+    EXPECT_EQ(test::ReadFile(file), Bytes("now")) << file;
+  };
+  commit_now(dir_.File("here.f"));
+  std::thread worker([&] {
+    WriteHandedOver(group, 8, dir_.File("grouped2.f"), "grouped 2");
+    commit_now(dir_.File("there.f"));
+  });
+  worker.join();
+  EXPECT_EQ(group.Pending(), 2u);
+  EXPECT_FALSE(fs::exists(grouped));
+  EXPECT_TRUE(group.Commit().empty());
+  EXPECT_EQ(test::ReadFile(grouped), Bytes("grouped"));
+  EXPECT_EQ(test::ReadFile(dir_.File("grouped2.f")), Bytes("grouped 2"));
+  EXPECT_EQ(test::NamesIn(dir_.Path()),
+            (std::vector<std::string>{"grouped.f", "grouped2.f", "here.f", "there.f"}));
 }
 
 }  // namespace

@@ -154,7 +154,9 @@ TEST_F(Faults, AFailedFolderFlushIsNoSuccess) {
   PlaceOldOutput("out", ".f");
   const RunResult run = Compose("out/out.f", WithShim({"FOOT_FAULT_FSYNC=folder"}));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "foot: Cannot write \"out/out.f\": Input/output error.\n");
+  EXPECT_EQ(run.err,
+            "foot: Cannot flush the folder of \"out/out.f\": Input/output error (the new file "
+            "is in place).\n");
   // The new file is in place (the rename cannot be undone), complete, and alone.
   EXPECT_EQ(fs::file_size(work_.File("out/out.f")), 24u + 1024 * 1024 * 4);
   EXPECT_EQ(FilesIn(work_.File("out")), std::vector<std::string>{"out.f"});
@@ -351,8 +353,8 @@ TEST_F(BatchFaults, ABatchIntoTwoFoldersFlushesAndReportsBoth) {
   std::string expected;
   for (const std::string& name : names) {
     for (const std::string& output : {"out/" + name + ".f", "out/previews/" + name + ".bmp"}) {
-      expected += "foot: \"faces/" + name + ".bmp\": Cannot write \"" + output +
-                  "\": Input/output error.\n";
+      expected += "foot: \"faces/" + name + ".bmp\": Cannot flush the folder of \"" + output +
+                  "\": Input/output error (the new file is in place).\n";
     }
   }
   expected += "foot: 3 of 3 files failed\n";

@@ -1,6 +1,7 @@
 #include "foot/formats.h"
 #include "foot/formats/encoders_p.h"
 #include "foot/formats/format_errors_p.h"
+#include "foot/image/codec/foot_header.h"
 #include "foot/support/path_routines.h"
 #include "foot/support/text_routines.h"
 
@@ -16,6 +17,16 @@ std::optional<ImageFormat> WriteFormatOf(const std::string& file_name) {
   return std::nullopt;
 }
 
+namespace {
+
+// The library's own ".f" file, as TFoot::SaveToFile writes it.
+void EncodeFoot(TAReplaceFileStream& stream, const TFootData& data) {
+  WriteFootHeader(stream, data);
+  stream.WriteBuffer(data.Bits, data.ByteSize);
+}
+
+}  // namespace
+
 void WriteImage(const TFoot& image, const std::string& file_name, const WriteOptions& options) {
   const std::optional<ImageFormat> format = WriteFormatOf(file_name);
   if (!format) {
@@ -30,8 +41,7 @@ void WriteImage(const TFoot& image, const std::string& file_name, const WriteOpt
   Encoder encode = nullptr;
   switch (*format) {
     case ImageFormat::Foot:
-      TFoot::WriteFootFile(file_name, image);
-      return;
+      break;  // written from the image's record below
     case ImageFormat::Bmp:
       encode = formats::EncodeBmp;
       break;
@@ -50,14 +60,23 @@ void WriteImage(const TFoot& image, const std::string& file_name, const WriteOpt
   }
   const TFootData& data = *image.Data;
   // The writers refuse what their format cannot hold before a temporary is made; BMP
-  // holds an empty picture.
-  if ((data.Width == 0 || data.Height == 0) && *format != ImageFormat::Bmp) {
+  // and ".f" hold an empty picture.
+  if ((data.Width == 0 || data.Height == 0) && *format != ImageFormat::Bmp &&
+      *format != ImageFormat::Foot) {
     formats::RefuseWrite(
         file_name, std::string("a ") + FormatName(*format) + " file cannot hold an empty image");
   }
   TAReplaceFileStream stream(file_name);
-  encode(stream, formats::PixelsOut{data.Bits, data.Width, data.Height}, options, file_name);
-  stream.Commit();
+  if (encode != nullptr) {
+    encode(stream, formats::PixelsOut{data.Bits, data.Width, data.Height}, options, file_name);
+  } else {
+    EncodeFoot(stream, data);
+  }
+  if (options.commit_group != nullptr) {
+    stream.HandOver(*options.commit_group, options.commit_tag);
+  } else {
+    stream.Commit();
+  }
 }
 
 }  // namespace foot

@@ -45,9 +45,52 @@ ReplacementFile::~ReplacementFile() {
   Discard();
 }
 
+int OpenUninterrupted(const char* name, int flags, unsigned mode) {
+  int fd = -1;
+  do {
+    fd = ::open(name, flags, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool ReplacementFile::FollowLinks() {
+  // As many links as the system itself follows before it gives up with ELOOP.
+  constexpr int MaxLinks = 40;
+  for (int links = 0;; ++links) {
+    struct stat entry {};
+    if (::lstat(target_.c_str(), &entry) != 0) {
+      // A missing target is made (the open in its folder reports any other fault); a
+      // missing file a link leads to is not, as the link's owner meant another file.
+      if (links == 0) return true;
+      leads_nowhere_ = errno == ENOENT;
+      return false;
+    }
+    if (!S_ISLNK(entry.st_mode)) return true;
+    if (links == MaxLinks) {
+      errno = ELOOP;
+      return false;
+    }
+    std::string leads_to(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : 255) + 1,
+                         '\0');
+    const ssize_t length = ::readlink(target_.c_str(), leads_to.data(), leads_to.size());
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) == leads_to.size()) {
+      --links;  // the link grew meanwhile: read it again
+      continue;
+    }
+    leads_to.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = target_.rfind('/');
+    target_ = leads_to.starts_with('/') || slash == std::string::npos
+                  ? leads_to
+                  : target_.substr(0, slash + 1) + leads_to;
+  }
+}
+
 bool ReplacementFile::Create(const std::string& target) {
   Discard();
+  leads_nowhere_ = false;
   target_ = HostFileName(target);
+  if (!FollowLinks()) return false;
   const std::size_t slash = target_.rfind('/');
   const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
@@ -65,13 +108,12 @@ bool ReplacementFile::Create(const std::string& target) {
     }
     if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
   }
-  PrepareStopSignals();
-  fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  fd_ = OpenUninterrupted(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ >= 0) return true;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   // No unnamed files here: a hidden named one, removed again on every way out.
   return ClaimName([&](const char* temp_name) {
-    fd_ = ::open(temp_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = OpenUninterrupted(temp_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     return fd_ >= 0;
   });
 }
@@ -133,7 +175,14 @@ bool ReplacementFile::Place(Step& failed) {
   }
   struct stat existing {};
   if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    // The permissions stay as they were; a failure here leaves the new file's defaults.
+    // The owner, group and permissions stay as they were, where the process may set them
+    // (a change of owner clears the set-id bits, so it comes first); a failure here leaves
+    // the new file's defaults.
+    struct stat made {};
+    if (::fstat(fd_, &made) == 0 &&
+        (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid)) {
+      (void)::fchown(fd_, existing.st_uid, existing.st_gid);
+    }
     (void)::fchmod(fd_, existing.st_mode & 07777);
   }
   if (temp_name_.empty() && !NameTemporary()) return fail(Step::Rename);

@@ -25,7 +25,7 @@ constexpr std::size_t ReservedDescriptors = 64;
 // Flushes a folder's entries to disk. File systems that cannot flush a folder (EINVAL)
 // have nothing to flush.
 bool FlushFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenUninterrupted(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
   CloseKeepingErrno(fd);

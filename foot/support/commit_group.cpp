@@ -1,24 +1,11 @@
 #include "foot/support/commit_group.h"
 
+#include "foot/platform/file_handle.h"
 #include "foot/platform/replacement_group.h"
+#include "foot/support/exception.h"
 #include "foot/support/file_stream.h"
 
 namespace foot {
-
-namespace {
-
-thread_local TACommitGroup::Deferral* current_deferral = nullptr;
-
-}  // namespace
-
-TACommitGroup::Deferral::Deferral(TACommitGroup& group, std::size_t tag)
-    : outer_(current_deferral), group_(group), tag_(tag) {
-  current_deferral = this;
-}
-
-TACommitGroup::Deferral::~Deferral() {
-  current_deferral = outer_;
-}
 
 TACommitGroup::~TACommitGroup() = default;
 
@@ -27,14 +14,10 @@ std::size_t TACommitGroup::Pending() const {
   return pending_.size();
 }
 
-bool TACommitGroup::Defer(const std::string& file_name,
-                          std::unique_ptr<platform::ReplacementFile>& file) {
-  Deferral* deferral = current_deferral;
-  if (deferral == nullptr) return false;
-  TACommitGroup& group = deferral->group_;
-  std::lock_guard lock(group.pending_mutex_);
-  group.pending_.push_back(Entry{file_name, std::move(file), deferral->tag_});
-  return true;
+void TACommitGroup::Add(const std::string& file_name,
+                        std::unique_ptr<platform::ReplacementFile> file, std::size_t tag) {
+  std::lock_guard lock(pending_mutex_);
+  pending_.push_back(Entry{file_name, std::move(file), tag});
 }
 
 std::vector<TACommitGroup::Failure> TACommitGroup::Commit() {
@@ -64,10 +47,18 @@ std::vector<TACommitGroup::Failure> TACommitGroup::Commit() {
 void TACommitGroup::RaiseFailure(const std::string& file_name,
                                  platform::ReplacementFile::Step failed, int error,
                                  const TObject* raiser) {
-  const char* what = failed == platform::ReplacementFile::Step::Rename
-                         ? "Cannot replace stream for file "
-                         : "Cannot flush stream for file ";
-  RaiseStreamError(what, file_name, "TAReplaceFileStream.Commit", raiser, error);
+  constexpr const char* Location = "TAReplaceFileStream.Commit";
+  switch (failed) {
+    case platform::ReplacementFile::Step::Rename:
+      RaiseStreamError("Cannot replace stream for file ", file_name, Location, raiser, error);
+    case platform::ReplacementFile::Step::FlushFolder:
+      // Unlike the other failures, this one comes after the rename: the user must learn
+      // that the new file is already there.
+      RaiseError("Cannot flush folder for file \"" + file_name + "\" (the new file is in place).",
+                 Location, raiser, false, platform::SystemErrorText(error));
+    default:
+      RaiseStreamError("Cannot flush stream for file ", file_name, Location, raiser, error);
+  }
 }
 
 }  // namespace foot

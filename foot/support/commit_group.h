@@ -1,6 +1,8 @@
-// Outputs committed together: a batch's streams hand their finished files to a group,
-// which flushes them to disk at once and puts each in place (see
-// platform/replacement_group.h), far cheaper than one commit per file.
+// Outputs committed together: a batch's streams hand their finished files to a group
+// (TAReplaceFileStream::HandOver, or WriteOptions::commit_group for WriteImage), which
+// flushes them to disk at once and puts each in place (see platform/replacement_group.h),
+// far cheaper than one commit per file. Only what is handed over explicitly waits for the
+// group: any other stream's Commit puts its file in place at once, on every thread.
 #pragma once
 
 #include <cstddef>
@@ -18,26 +20,10 @@ namespace foot {
 class TACommitGroup {
  public:
   // A file the group could not commit: the tag it was handed over with and the stream's
-  // error ("Cannot flush stream for file ...", with the system's reason).
+  // error (as TAReplaceFileStream::Commit raises it, with the system's reason).
   struct Failure {
     std::size_t tag;
     std::exception_ptr error;
-  };
-
-  // While one lives, TAReplaceFileStream::Commit on the thread that made it hands the
-  // stream's finished file to Group under Tag instead of committing it.
-  class Deferral {
-   public:
-    Deferral(TACommitGroup& group, std::size_t tag);
-    ~Deferral();
-    Deferral(const Deferral&) = delete;
-    Deferral& operator=(const Deferral&) = delete;
-
-   private:
-    Deferral* outer_;
-    TACommitGroup& group_;
-    std::size_t tag_;
-    friend class TACommitGroup;
   };
 
   TACommitGroup() = default;
@@ -52,9 +38,10 @@ class TACommitGroup {
   // handed over. Files handed over meanwhile wait for the next Commit.
   std::vector<Failure> Commit();
 
-  // Hands File (written to its end, for FileName) to the group of the calling thread's
-  // innermost Deferral; false, with File untouched, when there is none.
-  static bool Defer(const std::string& file_name, std::unique_ptr<platform::ReplacementFile>& file);
+  // Takes File (written to its end, for FileName) under Tag, for the next Commit; from any
+  // thread.
+  void Add(const std::string& file_name, std::unique_ptr<platform::ReplacementFile> file,
+           std::size_t tag);
 
   // Raises the stream's error for a commit of FileName that failed at Failed with errno
   // Error, naming Raiser (null when the stream is gone).
