@@ -122,10 +122,14 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-  Preview = foot::tool::NewPreview();
   Channel = foot::tool::DefaultChannel;
-  foot::tool::ApplyStoreSettings(*foot::FootManager);
   WorkDir = foot::CurrentDirectory();
+  // A library start that failed has been reported and left no pixel store: the window
+  // comes up all the same, without a preview image, and "Output" shows the library's
+  // error when pressed.
+  if (foot::FootManager == nullptr) return;
+  Preview = foot::tool::NewPreview();
+  foot::tool::ApplyStoreSettings(*foot::FootManager);
 }
 
 void TForm1::Button2Click() {

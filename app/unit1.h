@@ -48,7 +48,7 @@ class TForm1 : public QWidget {
   void ChooseFace(const std::string& file_name);
   void ChooseMask(const std::string& file_name);
 
-  // The window's state.
+  // The window's state. Preview stays null when the library failed to start.
   foot::TFoot* Preview = nullptr;
   std::string FaceFile;
   std::string MaskFile;

@@ -130,5 +130,22 @@ TEST_F(FootFileTest, SavingASharedRecordMakesNoCopy) {
   EXPECT_EQ(test::ReadFile(dir_.File("again.f")), test::ReadFile(file));
 }
 
+TEST_F(FootFileTest, AFailedReleaseOfTheOldRecordLeavesAFreshOne) {
+  const std::string file = dir_.File("after.f");
+  ASSERT_TRUE(test::MakeImage(2, 1, test::CountingBytes(8, 1))->SaveToFile(file));
+  // A record the store does not list: releasing it raises.
+  TFoot image;
+  FootManager->ReleaseData(image.Data, KindFootData);
+  auto* stray = new TFootData();
+  stray->RefCount = 1;
+  image.Data = stray;
+  EXPECT_THROW(image.LoadFromFile(file), Exception);
+  ExpectFreshEmptyRecord(image);
+  EXPECT_EQ(test::TakeLog(),
+            "Exception raise with message \"Delete index out of bounds. \" by "
+            "raiser TAList at location \"TAList.Delete\".\r\n\r\n");
+  delete stray;
+}
+
 }  // namespace
 }  // namespace foot

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "foot/support/lock.h"
 #include "foot/support/pointer_list.h"
@@ -104,6 +106,36 @@ TEST(GuardedList, KeepsTheListsGrowthAndShrinkSteps) {
   }
   EXPECT_EQ(guarded.Items, nullptr);
   EXPECT_EQ(guarded.Lock->Count.load(), 0);
+}
+
+TEST(GuardedList, WorksWithoutARegistry) {
+  ASSERT_EQ(ThreadManager, nullptr);
+  TAList list(true);
+  EXPECT_EQ(list.Add(Item(0)), 0);
+  EXPECT_EQ(list.Add(Item(1)), 1);
+  EXPECT_EQ(list.GetItem(1), Item(1));
+  EXPECT_EQ(list.IndexOf(Item(1)), 1);
+  EXPECT_EQ(list.Remove(Item(0)), 0);
+  test::ExpectLibraryError([&] { list.GetItem(1); }, "Getitem index out of bounds.",
+                           "TAList.GetItem", &list, false);
+  test::ExpectLibraryError([&] { list.Delete(-1); }, "Delete index out of bounds.", "TAList.Delete",
+                           &list, false);
+  EXPECT_EQ(list.Lock->Count.load(), 0);
+  EXPECT_EQ(list.Lock->Owner.load(), 0u);
+  // The lock still keeps threads apart: no item is lost between them.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&list] {
+      for (int i = 0; i < 2000; ++i) {
+        list.Add(Item(i % 8));
+        list.GetItem(0);
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  EXPECT_EQ(list.Count, 1 + 4 * 2000);
+  EXPECT_EQ(list.Lock->Count.load(), 0);
 }
 
 }  // namespace

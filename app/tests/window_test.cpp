@@ -423,6 +423,30 @@ TEST_F(Window, TheOpenDialogStartsInTheFolderUsedLast) {
   EXPECT_EQ(other.directory().absolutePath(), before);
 }
 
+// A failed library start leaves no pixel store (InitFoot reports the failure and goes on):
+// the window still comes up, and "Output" shows the error instead of ending the program.
+TEST(WindowAfterAFailedStart, ComesUpAndShowsTheErrorOnOutput) {
+  const foot::test::TempDir work;
+  const fs::path start_dir = fs::current_path();
+  fs::current_path(work.Path());
+  foot::DoneFoot();  // the state a failed InitFoot leaves
+  std::vector<std::string> errors;
+  std::deque<std::string> answers;
+  std::unique_ptr<TForm1> form;
+  EXPECT_NO_THROW(form = std::make_unique<TForm1>(std::make_unique<FakeChooser>(&answers),
+                                                  std::make_unique<FakeErrors>(&errors)));
+  if (form) {
+    EXPECT_EQ(form->Preview, nullptr);
+    EXPECT_EQ(form->Channel, 3);
+    EXPECT_EQ(form->WorkDir, work.Path().string());
+    form->Button1->click();
+    EXPECT_EQ(errors, (std::vector<std::string>{"TFoot made while the library is stopped"}));
+    form.reset();
+  }
+  foot::InitFoot();
+  fs::current_path(start_dir);
+}
+
 TEST(ErrorText, PathsAreShownWithSlashes) {
   EXPECT_EQ(MessageBoxErrorDisplay::DisplayText(
                 "Cannot create stream for file \"/home/u/work\\Output\\foot.f\"."),

@@ -1,6 +1,7 @@
 // The built program on files: the window's bytes, refusals that leave outputs alone,
 // batch work against one-by-one work, and usage errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "bitmap_builder.h"
 #include "cli_test_support.h"
 #include "foot/foot.h"
+#include "foot/image/codec/foot_header.h"
 #include "foot/tool/output_job.h"
 #include "test_support.h"
 
@@ -193,6 +195,7 @@ TEST_F(FootProgram, RefusedInputLeavesTheOutputAsItWas) {
   // A PDF under a picture's name: refused by its content, with its first bytes.
   WriteFile(File("notes.bmp"), {'%', 'P', 'D', 'F', '-', '1', '.', '7', '\n'});
   WriteFile(File("bad.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0});
+  ASSERT_EQ(::mkfifo(File("fifo.bmp").c_str(), 0600), 0);
   const std::string face = DemoFile("face.bmp");
   const std::string mask = DemoFile("mask.bmp");
   const struct {
@@ -213,6 +216,8 @@ TEST_F(FootProgram, RefusedInputLeavesTheOutputAsItWas) {
       {face, "missing.bmp", "Cannot read \"missing.bmp\": no such file."},
       {"face.jpg", mask, "Cannot read \"face.jpg\": no such file."},
       {"bad.png", mask, "Cannot read \"bad.png\": PNG: " /* libspng's reason */},
+      // Refused at once: a read would wait for a writer that never comes.
+      {"fifo.bmp", mask, "Cannot read \"fifo.bmp\": not a regular file."},
   };
   fs::create_directories(work_.Path() / "out");
   const std::vector<uint8_t> old_foot = {1, 2, 3};

@@ -13,23 +13,64 @@
 #include <thread>
 #include <vector>
 
+#include "foot/platform/file_handle_p.h"
+
 namespace foot::platform {
 
 namespace {
 
 std::atomic<int64_t> lock_wait_ms{5000};
 
-// Takes the lock, waiting up to FileLockWait for another handle to let the file go.
-bool TakeLock(int fd, int lock) {
+int SystemFlock(int fd, int operation) {
+  return ::flock(fd, operation);
+}
+
+ssize_t SystemRead(int fd, void* buffer, std::size_t count) {
+  return ::read(fd, buffer, count);
+}
+
+std::atomic<FlockCall> flock_call{&SystemFlock};
+std::atomic<ReadCall> read_call{&SystemRead};
+std::atomic<NoLockNotice> no_lock_notice{nullptr};
+// Set once the notice has been given: it is given once per process.
+std::atomic<bool> no_lock_noticed{false};
+
+// Tells the no-lock notice, once per process, that name is used without a lock.
+void NoteNoLock(const std::string& name, int error) {
+  const NoLockNotice notice = no_lock_notice.load();
+  if (notice == nullptr || no_lock_noticed.exchange(true)) return;
+  notice(name, error);
+}
+
+// Takes the lock, waiting up to FileLockWait for another handle to let the file go. A file
+// system that keeps no locks (NFS without a lock daemon, some FUSE mounts) answers ENOLCK,
+// EOPNOTSUPP or ENOSYS: the file is then used without one rather than not at all.
+bool TakeLock(int fd, int lock, const std::string& name) {
   const auto deadline = std::chrono::steady_clock::now() + FileLockWait();
   auto pause = std::chrono::milliseconds(1);
-  while (::flock(fd, lock | LOCK_NB) != 0) {
+  while (flock_call.load(std::memory_order_relaxed)(fd, lock | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) {
+      NoteNoLock(name, errno);
+      return true;
+    }
     if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
   return true;
+}
+
+// Whether something other than a regular file or a folder lies at host (a FIFO, a
+// device, a socket).
+bool SpecialFileAt(const std::string& host) {
+  struct stat st {};
+  return ::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+bool ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 int OpenFlags(uint32_t desired_access) {
@@ -41,6 +82,22 @@ int OpenFlags(uint32_t desired_access) {
 }
 
 }  // namespace
+
+void SetFlockCall(FlockCall call) {
+  flock_call.store(call != nullptr ? call : &SystemFlock);
+}
+
+void SetReadCall(ReadCall call) {
+  read_call.store(call != nullptr ? call : &SystemRead);
+}
+
+void ResetNoLockNotice() {
+  no_lock_noticed.store(false);
+}
+
+void SetNoLockNotice(NoLockNotice notice) {
+  no_lock_notice.store(notice);
+}
 
 int DescriptorOfHandle(FileHandle handle) {
   // A handle is the descriptor plus 1, so that 0 is never valid.
@@ -70,6 +127,7 @@ void SetFileLockWait(std::chrono::milliseconds wait) {
 std::string SystemErrorText(int error) {
   if (error == 0) return {};
   if (error == FileInUse) return "File is in use by another process";
+  if (error == NotRegularFile) return "Not a regular file";
   char buffer[256];
   return ::strerror_r(error, buffer, sizeof buffer);
 }
@@ -102,9 +160,15 @@ FileHandle CreateFileA(const std::string& name, uint32_t desired_access, uint32_
   const std::string host = HostFileName(name);
   int fd = -1;
   do {
-    fd = ::open(host.c_str(), flags, 0666);
+    // Opened without blocking, so that a FIFO with nobody at its other end cannot hold the
+    // open; only a regular file is kept, and it then reads and writes blocking as usual.
+    fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return INVALID_HANDLE_VALUE;
+  if (fd < 0) {
+    // A socket, or a FIFO opened for writing with no reader, is refused by the open itself.
+    if (errno == ENXIO && SpecialFileAt(host)) errno = NotRegularFile;
+    return INVALID_HANDLE_VALUE;
+  }
   struct stat st {};
   const bool writes = (flags & O_ACCMODE) != O_RDONLY;
   const int lock = share_mode == 0 && writes ? LOCK_EX : LOCK_SH;
@@ -112,8 +176,11 @@ FileHandle CreateFileA(const std::string& name, uint32_t desired_access, uint32_
   if (ok && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     ok = false;
+  } else if (ok && !S_ISREG(st.st_mode)) {
+    errno = NotRegularFile;
+    ok = false;
   }
-  ok = ok && TakeLock(fd, lock);
+  ok = ok && ClearNonBlocking(fd) && TakeLock(fd, lock, name);
   if (ok && creation_disposition == CREATE_ALWAYS && st.st_size != 0) {
     ok = writes ? ::ftruncate(fd, 0) == 0 : ::truncate(host.c_str(), 0) == 0;
   }
@@ -134,12 +201,26 @@ bool ReadFile(FileHandle handle, void* buffer, int32_t count, int32_t& done) {
     errno = fd < 0 ? EBADF : EINVAL;
     return false;
   }
-  ssize_t n = 0;
-  do {
-    n = ::read(fd, buffer, static_cast<std::size_t>(count));
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return false;
-  done = static_cast<int32_t>(n);
+  // One read() moves at most 0x7FFFF000 bytes and may stop short (a signal, a network
+  // file system), so reads go on until count bytes or the end of the file.
+  const int saved_errno = errno;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  const auto total = static_cast<std::size_t>(count);
+  const ReadCall read_some = read_call.load(std::memory_order_relaxed);
+  std::size_t got = 0;
+  while (got < total) {
+    const ssize_t n = read_some(fd, bytes + got, total - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && got == 0) return false;
+    if (n < 0) {
+      done = static_cast<int32_t>(got);  // errno says why the rest could not be read
+      return true;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  done = static_cast<int32_t>(got);
+  errno = saved_errno;  // the end of the file is no failure: a retried signal leaves no trace
   return true;
 }
 

@@ -64,25 +64,40 @@ void SetFileLockWait(std::chrono::milliseconds wait);
 // errno of an open that gave up waiting for a file held by another handle.
 inline constexpr int FileInUse = EWOULDBLOCK;
 
+// errno of an open refused because the name is not a regular file or a folder (a FIFO, a
+// device, a socket): a code of this layer's own, past the system's.
+inline constexpr int NotRegularFile = 0x10001;
+
 // The system's text for errno error ("No space left on device"); FileInUse reads "File is
-// in use by another process"; 0 gives an empty text.
+// in use by another process", NotRegularFile "Not a regular file"; 0 gives an empty text.
 std::string SystemErrorText(int error);
 
+// Told, once per process, of the first open that went on without a lock because the file
+// system keeps none (flock failed with ENOLCK, EOPNOTSUPP or ENOSYS: NFS without a lock
+// daemon, some FUSE mounts), with the file's name and that errno. The layer above
+// installs it to log the fact; null (the start) tells nobody.
+using NoLockNotice = void (*)(const std::string& name, int error);
+void SetNoLockNotice(NoLockNotice notice);
+
 // Opens (OPEN_EXISTING) or creates, emptying an existing file (CREATE_ALWAYS), the file
-// name; INVALID_HANDLE_VALUE on failure. A folder cannot be opened. The handle holds an
+// name; INVALID_HANDLE_VALUE on failure. A folder cannot be opened, and anything else that
+// is not a regular file (a FIFO, a device, a socket) is refused at once with errno
+// NotRegularFile: the open never waits for the other end of a FIFO. The handle holds an
 // advisory lock on the file for its life: with share_mode 0 an exclusive one when it may
 // write and a shared one when it only reads (so readers never keep each other out); with
 // any other share mode a shared one. A lock held by another handle is waited for up to
-// FileLockWait, then the open fails with errno FileInUse. An existing file is emptied only
-// once the lock is held.
+// FileLockWait, then the open fails with errno FileInUse. On a file system that keeps no
+// locks the handle holds none (see SetNoLockNotice). An existing file is emptied only once
+// the lock is held.
 FileHandle CreateFileA(const std::string& name, uint32_t desired_access, uint32_t share_mode,
                        uint32_t creation_disposition, uint32_t flags_and_attributes);
 
-// One read of up to count bytes at the handle's position, or a write of count bytes; done
-// is what moved. False on failure (done 0), e.g. a negative count or a handle opened
-// without that access. A write cut short (a full disk, a size limit) goes on with the rest,
-// as a disk write does on the system the calls are named after, until the system refuses:
-// then done is what was written and errno holds the reason.
+// A read or a write of count bytes at the handle's position; done is what moved. False on
+// failure (done 0), e.g. a negative count or a handle opened without that access. A read
+// stops early only at the end of the file (done is then what was there) or when the system
+// refuses the rest (errno holds the reason). A write cut short (a full disk, a size limit)
+// goes on with the rest, as a disk write does on the system the calls are named after,
+// until the system refuses: then done is what was written and errno holds the reason.
 bool ReadFile(FileHandle handle, void* buffer, int32_t count, int32_t& done);
 bool WriteFile(FileHandle handle, const void* buffer, int32_t count, int32_t& done);
 

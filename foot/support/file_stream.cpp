@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "foot/support/exception.h"
+#include "foot/support/log.h"
+#include "foot/support/sections.h"
 
 namespace foot {
 
@@ -10,6 +12,21 @@ namespace {
 
 uint32_t HandleOrZero(platform::FileHandle handle) {
   return handle == platform::INVALID_HANDLE_VALUE ? 0 : handle;
+}
+
+// The log's entry for the first open that goes on without a lock.
+void LogNoLock(const std::string& name, int error) {
+  platform::SectionGuard guard(ReportSection);
+  LogStream.Write("Notice: files on the file system of \"" + name +
+                  "\" are opened without a lock, as it keeps none (" +
+                  platform::SystemErrorText(error) + ")." + LineBreak + LineBreak);
+}
+
+platform::FileHandle OpenOrCreate(const std::string& name, uint32_t access, uint32_t share_mode,
+                                  uint32_t disposition, uint32_t flags_and_attributes) {
+  static const bool noticed = (platform::SetNoLockNotice(&LogNoLock), true);
+  static_cast<void>(noticed);
+  return platform::CreateFileA(name, access, share_mode, disposition, flags_and_attributes);
 }
 
 }  // namespace
@@ -23,13 +40,13 @@ bool FilePresent(const std::string& name) {
 uint32_t OpenFileHandle(const std::string& name, uint32_t access, uint32_t share_mode,
                         uint32_t flags, uint32_t attributes) {
   return HandleOrZero(
-      platform::CreateFileA(name, access, share_mode, platform::OPEN_EXISTING, flags | attributes));
+      OpenOrCreate(name, access, share_mode, platform::OPEN_EXISTING, flags | attributes));
 }
 
 uint32_t CreateFileHandle(const std::string& name, uint32_t access, uint32_t share_mode,
                           uint32_t flags, uint32_t attributes) {
   return HandleOrZero(
-      platform::CreateFileA(name, access, share_mode, platform::CREATE_ALWAYS, flags | attributes));
+      OpenOrCreate(name, access, share_mode, platform::CREATE_ALWAYS, flags | attributes));
 }
 
 int32_t ReadFileBytes(uint32_t handle, void* buffer, int32_t count) {
@@ -74,12 +91,25 @@ TAFileStream::TAFileStream(std::string file_name) : FileName(std::move(file_name
 TAFileStream::~TAFileStream() {
   Flush();
   if (Handle != 0) CloseFileHandle(Handle);
+  // An error of this stream that is still on its way (or held) must not name a dead
+  // object; its raise entry in the log has named the stream already.
+  if (raised_error_ != nullptr && raised_error_->Raiser == this) raised_error_->Raiser = nullptr;
 }
 
 void RaiseStreamError(const char* what, const std::string& file_name, const char* location,
                       const TObject* raiser, int error) {
-  RaiseError(what + ("\"" + file_name + "\"."), location, raiser, false,
-             platform::SystemErrorText(error));
+  const auto* stream = dynamic_cast<const TAFileStream*>(raiser);
+  try {
+    RaiseError(what + ("\"" + file_name + "\"."), location, raiser, false,
+               platform::SystemErrorText(error));
+  } catch (Exception& e) {
+    if (stream != nullptr) {
+      // current_exception refers to the error itself, which it keeps alive.
+      stream->raised_ = std::current_exception();
+      stream->raised_error_ = &e;
+    }
+    throw;
+  }
 }
 
 void TAFileStream::Fail(const char* what, const char* location, int error) const {

@@ -1,13 +1,19 @@
 // The support library's file stream and the raw file routines it is built on.
+//
+// Thread safety: a stream is used by one thread at a time; the raw routines may be called
+// on any thread, each handle by one thread at a time.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "foot/platform/file_handle.h"
 #include "foot/support/object.h"
 
 namespace foot {
+
+class Exception;
 
 // Bit 0 of a stream's access word: empty the file right after opening it. It is the
 // library's own and never reaches the system.
@@ -20,7 +26,9 @@ inline constexpr uint32_t NoSharing = 0;
 inline constexpr uint32_t SequentialScan = platform::FILE_FLAG_SEQUENTIAL_SCAN;
 inline constexpr uint32_t NormalAttributes = platform::FILE_ATTRIBUTE_NORMAL;
 
-// False when there is nothing of that name, or when it is a folder.
+// False when there is nothing of that name, or when it is a folder. Anything else is
+// present, a FIFO or a device included: the readers then open it and refuse it as not a
+// regular file, where passing it over would hide why nothing was read.
 bool FilePresent(const std::string& name);
 // A handle for an existing file, or for a new or emptied one; 0 on failure.
 uint32_t OpenFileHandle(const std::string& name, uint32_t access, uint32_t share_mode,
@@ -32,10 +40,13 @@ int32_t ReadFileBytes(uint32_t handle, void* buffer, int32_t count);
 int32_t WriteFileBytes(uint32_t handle, const void* buffer, int32_t count);
 // The new position, or 0xFFFFFFFF on failure.
 uint32_t SetFilePosition(uint32_t handle, int32_t distance, uint32_t origin);
+// Closes the handle; false on failure.
 bool CloseFileHandle(uint32_t handle);
 
 // Raises What followed by the quoted file name, with errno Error as the reason, as every
-// stream error is raised; Raiser is the stream, or null when it is gone.
+// stream error is raised; Raiser is the stream, or null when it is gone. An error raised
+// by a stream names it only while it lives: the stream takes its name out of the error
+// when it is destroyed, as it is when the error carries it out of the stream's scope.
 [[noreturn]] void RaiseStreamError(const char* what, const std::string& file_name,
                                    const char* location, const TObject* raiser, int error);
 
@@ -66,7 +77,9 @@ class TAFileStream : public TObject {
   // Asks the system to write the file's buffers to disk; the outcome is ignored.
   void Flush();
 
+  // The file's handle, as the raw routines above take it.
   uint32_t Handle = 0;
+  // The file's name as passed to the constructor; every error names it.
   std::string FileName;
 
  protected:
@@ -77,6 +90,14 @@ class TAFileStream : public TObject {
   // Raises "Cannot create stream for file ..." from a constructor: the exception names no
   // raiser, since the stream is gone once the constructor is left.
   [[noreturn]] void FailCreate(int error) const;
+
+ private:
+  friend void RaiseStreamError(const char*, const std::string&, const char*, const TObject*, int);
+
+  // The last error this stream raised, kept alive so that the destructor can take the
+  // stream's name out of it: callers catch stream errors after the stream is gone.
+  mutable std::exception_ptr raised_;
+  mutable Exception* raised_error_ = nullptr;
 };
 
 }  // namespace foot

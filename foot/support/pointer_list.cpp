@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foot/platform/memory.h"
+#include "foot/platform/thread_id.h"
 #include "foot/support/exception.h"
 #include "foot/support/failure_report.h"
 #include "foot/support/lock.h"
@@ -14,10 +15,22 @@ namespace foot {
 namespace {
 
 // Holds a guarded list's lock (Times 1) for one operation, released on every way out.
-// Release lets an operation give the lock back before it raises.
+// Release lets an operation give the lock back before it raises. The lock is set and
+// cleared through ThreadManager; while there is no registry (a program that makes none),
+// the guard enters the lock's section itself and keeps its holder and count the same way,
+// so the list is guarded all the same, only without the registry's bookkeeping.
 class ListLockGuard {
  public:
-  explicit ListLockGuard(TALock* lock) : lock_(lock) { ThreadManager->SetExclusive(lock_, 1); }
+  explicit ListLockGuard(TALock* lock) : lock_(lock), registry_(ThreadManager) {
+    if (registry_ != nullptr) {
+      registry_->SetExclusive(lock_, 1);
+      return;
+    }
+    lock_->Section.Enter();
+    const int32_t count = lock_->Count.load(std::memory_order_relaxed);
+    if (count == 0) lock_->Owner.store(platform::GetCurrentThreadId(), std::memory_order_relaxed);
+    lock_->Count.store(count + 1, std::memory_order_relaxed);
+  }
   ~ListLockGuard() { Release(); }
   ListLockGuard(const ListLockGuard&) = delete;
   ListLockGuard& operator=(const ListLockGuard&) = delete;
@@ -26,11 +39,20 @@ class ListLockGuard {
     if (lock_ == nullptr) return;
     TALock* lock = lock_;
     lock_ = nullptr;
-    ThreadManager->ClearExclusive(lock, 1);
+    if (registry_ != nullptr) {
+      registry_->ClearExclusive(lock, 1);
+      return;
+    }
+    const int32_t count = lock->Count.load(std::memory_order_relaxed) - 1;
+    lock->Count.store(count, std::memory_order_relaxed);
+    if (count == 0) lock->Owner.store(0, std::memory_order_relaxed);
+    lock->Section.Leave();
   }
 
  private:
   TALock* lock_;
+  // The registry the lock was set through, or null: it is cleared the same way.
+  TAThreadManager* registry_;
 };
 
 // The operations themselves, without the lock. An unguarded list runs them directly, so

@@ -1,4 +1,8 @@
 // A growable list of untyped pointers. The list never owns what its items point to.
+//
+// Thread safety: an unguarded list is used by one thread at a time. A guarded list's
+// GetItem, Add, Delete, Remove and IndexOf may run on several threads at once, each under
+// the list's lock; its fields and SetCapacity and Grow are not guarded.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +13,12 @@ namespace foot {
 
 class TALock;
 
+// A list of pointers in one growable slot block, optionally guarded by a lock of its own.
 class TAList : public TObject {
  public:
   // An empty list with 4 slots. A guarded list (thread_safe) has a lock of its own, named
   // "List lock", which GetItem, Add, Delete, Remove and IndexOf set and clear through
-  // ThreadManager; the registry must exist while a guarded list is used.
+  // ThreadManager; without a registry they take the lock directly, with no bookkeeping.
   explicit TAList(bool thread_safe = false);
   ~TAList() override;
   TAList(const TAList&) = delete;
@@ -37,12 +42,13 @@ class TAList : public TObject {
   // The index of the first occurrence of item, or -1.
   int32_t IndexOf(void* item);
 
-  void** Items = nullptr;
-  int32_t Count = 0;
-  int32_t Capacity = 0;
-  int32_t Delta = 4;
+  void** Items = nullptr;  // the slot block: Capacity slots, the first Count in use
+  int32_t Count = 0;       // the items in the list
+  int32_t Capacity = 0;    // the slots in the block
+  int32_t Delta = 4;       // Grow's last step; Delete shrinks at a multiple of it
   // Owned; null in an unguarded list.
   TALock* Lock = nullptr;
+  // True for a guarded list.
   const bool ThreadSafe;
 };
 

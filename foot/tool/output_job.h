@@ -63,7 +63,10 @@ TFoot* NewPreview();
 void DrawOnPreview(TFoot& image, TFoot* preview);
 
 // The window's "Output" in two halves. The results of the steps are not looked at: a
-// missing or unreadable file leaves the image as it was and the later steps go on.
+// missing file, or one whose extension is neither ".bmp" nor ".f", leaves its image as it
+// was and the later steps go on. A file that is there but cannot be read or written (a
+// stream error, a refused file) raises, which ends the job at that step: the later steps
+// do not run and the error passes to the caller.
 //
 // Loads face, imports mask's channel as its alpha and saves it to OutputPath(work_dir).
 std::unique_ptr<TFoot> WriteOutputFile(const std::string& face, const std::string& mask,

@@ -8,12 +8,12 @@ namespace foot {
 
 bool ReadThroughStore(const std::string& file_name, TFoot& image, const FillRecord& fill) {
   // The image never refers to a released record: until the new one is in place it has
-  // none.
+  // none, and a release that raises leaves it a fresh one like any other error.
   TFootData* old = image.Data;
   image.Data = nullptr;
-  FootManager->ReleaseData(old, KindFootData);
   TFootData* rec = nullptr;
   try {
+    FootManager->ReleaseData(old, KindFootData);
     bool found = false;
     rec = static_cast<TFootData*>(
         FootManager->AcquireData(CompletePath(file_name), KindFootData, found));

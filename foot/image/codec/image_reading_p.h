@@ -18,8 +18,9 @@ using FillRecord = std::function<void(TAFileStream& stream, TFootData& rec)>;
 
 // Releases the image's record, acquires the one named by the completed file name and,
 // unless that record already holds the file, fills it through a read stream on
-// file_name. True when the file was read. On an error the acquired record is released,
-// the image gets a fresh empty record, and the error passes on.
+// file_name. True when the file was read. On an error (the release of the old record
+// included) the acquired record is released, the image gets a fresh empty record, and the
+// error passes on.
 bool ReadThroughStore(const std::string& file_name, TFoot& image, const FillRecord& fill);
 
 // Raises the library's Exception for a file the readers cannot represent:
