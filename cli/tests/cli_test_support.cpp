@@ -61,13 +61,14 @@ FootProcess::FootProcess(const std::vector<std::string>& args, const std::string
     env_strings.push_back("XDG_STATE_HOME=" + state);
   }
   env_strings.insert(env_strings.end(), options.env.begin(), options.env.end());
-  std::vector<std::string> argv_strings = {FOOT_CLI_PROGRAM};
+  const std::string program = options.program.empty() ? FOOT_CLI_PROGRAM : options.program;
+  std::vector<std::string> argv_strings = {program};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> env = Pointers(env_strings);
   std::vector<char*> argv = Pointers(argv_strings);
 
   pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error("cannot start " FOOT_CLI_PROGRAM);
+  if (pid_ < 0) throw std::runtime_error("cannot start " + program);
   if (pid_ == 0) {
     // Only async-signal-safe calls from here to exec.
     const int in = ::open("/dev/null", O_RDONLY);
@@ -98,7 +99,7 @@ FootProcess::FootProcess(const std::vector<std::string>& args, const std::string
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(FOOT_CLI_PROGRAM, argv.data(), env.data());
+    ::execve(program.c_str(), argv.data(), env.data());
     ::_exit(127);
   }
 }

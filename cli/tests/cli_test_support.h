@@ -23,6 +23,7 @@ struct RunOptions {
   long long address_space_limit = -1;  // RLIMIT_AS in bytes; -1 for none
   long long open_files_limit = -1;     // RLIMIT_NOFILE; -1 for none
   int timeout_seconds = 120;           // then the program is killed and the run timed out
+  std::string program;                 // the program run instead of foot, when not empty
 };
 
 // Runs the built program with args in the folder work_dir, standard input empty and

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -15,8 +16,11 @@ namespace {
 // Opens path for appending without blocking; -1 unless it is a regular file.
 int OpenRegular(const std::string& path, struct stat& st) {
   // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a reader forever.
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                0600);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -64,8 +68,16 @@ void LogFile::Write(const std::string& bytes) {
   if (fd_ < 0 && fallback_ == Fallback::Discard) return;
   if (fd_ >= 0) RotateIfFull(bytes.size());
   int fd = fd_ >= 0 ? fd_ : STDERR_FILENO;
-  ssize_t written = ::write(fd, bytes.data(), bytes.size());
-  if (fd == fd_ && written > 0) size_ += static_cast<std::uint64_t>(written);
+  // The whole entry, through interruptions and short writes; what cannot be written is
+  // dropped, as the log has no one to tell.
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  if (fd == fd_) size_ += written;
 }
 
 // A file that has reached the limit (incoming 0: at open), or that this entry would take
