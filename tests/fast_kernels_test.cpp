@@ -21,6 +21,7 @@
 #include "foot/image/blend/blend_kernels.h"
 #include "foot/image/blend/blend_kernels_fast_p.h"
 #include "foot/image/blend/kernel_dispatch.h"
+#include "foot/image/blend/kernel_paths_p.h"
 
 namespace foot {
 namespace {
@@ -364,11 +365,20 @@ TEST_F(FastKernels, LongRowsAtEveryDestinationOffset) {
   }
 }
 
+// The kernels whose whole blocks of source alpha 0 or 255 take a short way, so that on
+// sprites the widest level runs their rows in narrower blocks: keyed fades and blends of
+// every family, blend-fades but that of the alpha byte alone.
+bool TakesTheShortWayOnSourceRuns(const BlendKernelInfo& k) {
+  if (k.Mode == dmKeyedFade || k.Mode == dmBlend) return true;
+  return k.Mode == dmBlendFade && k.Family != KernelFamily::Alpha;
+}
+
 // Rows of sprite-like source alpha (long runs of 0 and 255, short edges between) and
 // rows of random alpha, in an order that switches every way between them: where a level
 // runs a row in narrower blocks after a sprite-like one, and back in wide blocks after a
 // random one, every row still gets the reference's bytes. The rows are long enough for
-// the wide blocks' aligned stores, and the area large enough for narrower rows.
+// the wide blocks' aligned stores, and the area, twice the smallest that may run
+// narrower rows, makes the widest level run some of them narrower.
 TEST_F(FastKernels, RowsSwitchingBetweenSpriteAndRandomAlpha) {
   Comparer cmp;
   std::mt19937 random(7);
@@ -376,7 +386,7 @@ TEST_F(FastKernels, RowsSwitchingBetweenSpriteAndRandomAlpha) {
   const bool sprite_rows[] = {true, true, false, true, false, false, true, true};
   Area a;
   a.width = 64 * 16 + 77;
-  a.height = 240;  // 264240 pixels
+  a.height = 480;  // 528480 pixels
   a.src_line = static_cast<std::size_t>(a.width) * 4 + 12;
   a.dst_line = static_cast<std::size_t>(a.width) * 4 + 4;
   a.dst_offset = 8;
@@ -404,9 +414,21 @@ TEST_F(FastKernels, RowsSwitchingBetweenSpriteAndRandomAlpha) {
     }
   }
   FillRandom(dst, random);
+  const std::vector<SimdLevel> levels = FastLevels();
+  const bool has_narrower =
+      std::find(levels.begin(), levels.end(), SimdLevel::Avx512) != levels.end();
   for (const BlendKernelInfo& k : BlendKernelInfos) {
     const uint8_t op = OpacityWeighted(k) ? 77 : 255;
+    const auto i = static_cast<std::size_t>(k.Id);
+    const uint64_t bands_before = NarrowBandsRun[i].load();
     if (!cmp.Check(k.Id, op, a, src, dst, "rows switching")) return;
+    const uint64_t bands = NarrowBandsRun[i].load() - bands_before;
+    if (has_narrower) {
+      EXPECT_EQ(bands != 0, TakesTheShortWayOnSourceRuns(k))
+          << k.Name << ": " << bands << " narrower bands";
+    } else {
+      EXPECT_EQ(bands, 0u) << k.Name;
+    }
   }
 }
 

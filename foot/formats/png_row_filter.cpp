@@ -1,10 +1,12 @@
 #include "foot/formats/png_row_filter_p.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <iterator>
 
 #include "foot/formats/rgba_order_p.h"
-#include "foot/image/blend/kernel_dispatch.h"
+#include "foot/platform/cpu_features_p.h"
 
 namespace foot::formats {
 
@@ -65,7 +67,7 @@ void FilterSpan(const uint8_t* row, const uint8_t* above, uint8_t* sub, uint8_t*
 
 #if defined(__x86_64__)
 // The same loop compiled for AVX2 (twice as fast) and for AVX-512, taken where the
-// library's kernels find those. Chosen by a test, not an ifunc, which ThreadSanitizer's
+// library's chosen level allows them. Chosen by a test, not an ifunc, which ThreadSanitizer's
 // start cannot run.
 [[gnu::target("avx2")]] void FilterSpanAvx2(const uint8_t* row, const uint8_t* above, uint8_t* sub,
                                             uint8_t* up, uint8_t* paeth, std::size_t from,
@@ -82,17 +84,25 @@ void FilterSpan(const uint8_t* row, const uint8_t* above, uint8_t* sub, uint8_t*
 using FilterSpanFunction = void (*)(const uint8_t*, const uint8_t*, uint8_t*, uint8_t*, uint8_t*,
                                     std::size_t, std::size_t, Costs&);
 
-FilterSpanFunction BestFilterSpan() {
+// The span code for the library's chosen level, and the level it was made for.
+struct FilterSpanPath {
+  FilterSpanFunction Run;
+  SimdLevel Level;
+};
+
+FilterSpanPath FilterSpanAt(SimdLevel chosen) {
 #if defined(__x86_64__)
-  if (SupportedSimdLevel() >= SimdLevel::Avx512) return FilterSpanAvx512;
-  if (SupportedSimdLevel() >= SimdLevel::Avx2) return FilterSpanAvx2;
+  if (chosen >= SimdLevel::Avx512) return {FilterSpanAvx512, SimdLevel::Avx512};
+  if (chosen >= SimdLevel::Avx2) return {FilterSpanAvx2, SimdLevel::Avx2};
 #endif
-  return FilterSpan;
+  return {FilterSpan, SimdLevel::Scalar};
 }
 
+std::atomic<uint64_t> path_runs[static_cast<std::size_t>(SimdLevel::Avx512) + 1];
+
 // The three filtered forms of a row and the costs of the four.
-Costs FilterCandidates(const uint8_t* row, const uint8_t* above, uint8_t* sub, uint8_t* up,
-                       uint8_t* paeth, std::size_t bytes) {
+Costs FilterCandidates(FilterSpanFunction filter_span, const uint8_t* row, const uint8_t* above,
+                       uint8_t* sub, uint8_t* up, uint8_t* paeth, std::size_t bytes) {
   Costs costs;
   // The first pixel has nothing on its left: Sub keeps it, Paeth(0, B, 0) is B.
   for (std::size_t i = 0; i < 4; ++i) {
@@ -104,7 +114,6 @@ Costs FilterCandidates(const uint8_t* row, const uint8_t* above, uint8_t* sub, u
     costs.up += Magnitude(up[i]);
     costs.paeth += Magnitude(paeth[i]);
   }
-  static const FilterSpanFunction filter_span = BestFilterSpan();
   constexpr std::size_t Span = std::size_t{1} << 24;
   for (std::size_t from = 4; from < bytes; from += Span) {
     filter_span(row, above, sub, up, paeth, from, std::min(bytes, from + Span), costs);
@@ -114,6 +123,11 @@ Costs FilterCandidates(const uint8_t* row, const uint8_t* above, uint8_t* sub, u
 
 }  // namespace
 
+uint64_t RowFilterRuns(SimdLevel path) {
+  const auto i = static_cast<std::size_t>(path);
+  return i < std::size(path_runs) ? path_runs[i].load(std::memory_order_relaxed) : 0;
+}
+
 void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count,
                 RowFilterChoice choice, PieceBytes& out) {
   const std::size_t bytes = static_cast<std::size_t>(width) * 4;
@@ -122,6 +136,8 @@ void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count
   // made in the image's own order and the chosen row is turned into RGBA as it is copied.
   const std::vector<uint8_t> zeros(first == 0 ? bytes : 0);  // above the top row
   std::vector<uint8_t> candidates(choice == RowFilterChoice::Adaptive ? bytes * 3 : 0);
+  // Chosen per call, so that a switch of the level holds from the next run of rows on.
+  const FilterSpanPath path = FilterSpanAt(platform::ChosenSimdLevel());
   for (int32_t y = first; y < first + count; ++y) {
     const uint8_t* row = bits + static_cast<std::size_t>(y) * bytes;
     const uint8_t* above = y == 0 ? zeros.data() : row - bytes;
@@ -131,7 +147,7 @@ void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count
       uint8_t* sub = candidates.data();
       uint8_t* up = sub + bytes;
       uint8_t* paeth = up + bytes;
-      const Costs costs = FilterCandidates(row, above, sub, up, paeth, bytes);
+      const Costs costs = FilterCandidates(path.Run, row, above, sub, up, paeth, bytes);
       uint64_t best_cost = costs.none;
       const struct {
         uint64_t cost;
@@ -151,6 +167,8 @@ void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count
     line[0] = type;
     SwapRedBlue(line + 1, best, bytes / 4);
   }
+  if (choice == RowFilterChoice::Adaptive && count > 0)
+    path_runs[static_cast<std::size_t>(path.Level)].fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace foot::formats

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foot/formats/zlib_stream_p.h"
+#include "foot/platform/simd_level.h"
 
 namespace foot::formats {
 
@@ -19,5 +20,11 @@ enum class RowFilterChoice {
 // Bits, so any run of rows can be made on its own.
 void FilterRows(const uint8_t* bits, int32_t width, int32_t first, int32_t count,
                 RowFilterChoice choice, PieceBytes& out);
+
+// How many adaptive FilterRows calls have run their rows through the code for Path:
+// Scalar (the portable loop), Avx2 or Avx512; 0 for a level that has no code of its own.
+// The code follows the library's chosen level (FOOT_SIMD_LEVEL, FOOT_REFERENCE_KERNELS,
+// SetSimdLevelCap, UseReferenceKernels).
+uint64_t RowFilterRuns(SimdLevel path);
 
 }  // namespace foot::formats

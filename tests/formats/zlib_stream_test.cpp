@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -116,22 +117,31 @@ TEST(ZlibStream, AFillerFailureComesOutOnTheCallingThread) {
   }
 }
 
+// The workers fill no piece once the sink has failed: by the time the failure comes out
+// (the workers joined), they have filled the three pieces written and at most the two
+// per thread that may be taken ahead of the one being written, not the other pieces.
 TEST(ZlibStream, ASinkFailureStopsTheWorkers) {
-  std::size_t filled = 0;
+  constexpr unsigned Threads = 2;
+  std::atomic<std::size_t> filled{0};
+  std::size_t written = 0;
   try {
     WriteZlibStream(
         1000,
         [&](std::size_t index, PieceBytes& bytes) {
+          ++filled;
           bytes.assign(5000, static_cast<uint8_t>(index));
         },
-        ZlibStreamOptions{1, 2},
+        ZlibStreamOptions{1, Threads},
         [&](const uint8_t*, std::size_t) {
-          if (++filled == 3) throw std::runtime_error("disk full");
+          if (++written == 3) throw std::runtime_error("disk full");
         });
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "disk full");
   }
+  EXPECT_EQ(written, 3u);
+  EXPECT_GE(filled.load(), 3u);
+  EXPECT_LE(filled.load(), 3u + 2 * Threads);
 }
 
 TEST(ZlibStream, RefusesNoPiecesAndLevelsOutOfRange) {

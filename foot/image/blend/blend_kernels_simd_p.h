@@ -21,6 +21,7 @@
 // instruction set leaks into another.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "foot/image/blend/blend_kernels_fast_p.h"
 #include "foot/image/blend/blend_kernels_p.h"
 #include "foot/image/blend/draw_mode.h"
+#include "foot/image/blend/kernel_paths_p.h"
 
 namespace foot::simd {
 
@@ -462,6 +464,7 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
       constexpr int32_t WidePixels = V::Bytes / 4;
       constexpr int32_t NarrowPixels = WidePixels / 2;
       bool narrow = false;
+      uint64_t narrow_bands = 0;
       for (int32_t y = 0; y < height; y += BandRows) {
         const int32_t rows = std::min(BandRows, height - y);
         const uint8_t* s = src + y * src_line;
@@ -473,11 +476,14 @@ void RunKernel(const TBlendContext& c, uint8_t op) {
           band.Src = s;
           band.Dst = d;
           computed = narrow_kernel(band, op);
+          ++narrow_bands;
         } else {
           computed = RunRows<V, Rule>(s, d, src_line, dst_line, width, rows, op);
         }
         narrow = 2 * computed < width / (narrow ? NarrowPixels : WidePixels);
       }
+      if (narrow_bands != 0)
+        NarrowBandsRun[Index].fetch_add(narrow_bands, std::memory_order_relaxed);
       return;
     }
   }

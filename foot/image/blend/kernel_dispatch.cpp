@@ -1,9 +1,9 @@
 #include "foot/image/blend/kernel_dispatch.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <cstring>
+#include <mutex>
 
 #include "foot/image/blend/blend_kernels.h"
 #include "foot/image/blend/blend_kernels_fast_p.h"
@@ -13,22 +13,20 @@ namespace foot {
 
 namespace {
 
-// One row per level, lowest first: its name, whether the processor runs it, and its
-// kernel set (none for the reference; null where the build has no file for the set).
-// The processor is asked first, since a set's file is built for its instruction set. A
+// One row per level, lowest first: the level and its kernel set (none for the reference;
+// null where the build has no file for the set). The processor is asked first
+// (platform::ProcessorSimdLevel), since a set's file is built for its instruction set. A
 // new level is its set's file, its name in SimdLevel and one row here.
 struct LevelRow {
   SimdLevel Level;
-  const char* Name;
-  bool (*Runs)();
   const FastKernelSet* (*Set)();
 };
 
 constexpr std::array Levels = {
-    LevelRow{SimdLevel::Scalar, "scalar", [] { return true; }, nullptr},
-    LevelRow{SimdLevel::Sse2, "sse2", [] { return true; }, &Sse2KernelSet},  // every x86-64
-    LevelRow{SimdLevel::Avx2, "avx2", &platform::Avx2Usable, &Avx2KernelSet},
-    LevelRow{SimdLevel::Avx512, "avx512", &platform::Avx512Usable, &Avx512KernelSet},
+    LevelRow{SimdLevel::Scalar, nullptr},
+    LevelRow{SimdLevel::Sse2, &Sse2KernelSet},
+    LevelRow{SimdLevel::Avx2, &Avx2KernelSet},
+    LevelRow{SimdLevel::Avx512, &Avx512KernelSet},
 };
 
 constexpr bool LevelsInOrder() {
@@ -39,52 +37,36 @@ constexpr bool LevelsInOrder() {
 }
 static_assert(LevelsInOrder(), "one level row per SimdLevel, in its order");
 
-constexpr SimdLevel BestLevel = Levels.back().Level;
-
-SimdLevel level_cap = BestLevel;
-bool reference_forced = false;
-SimdLevel active_level = SimdLevel::Scalar;
+std::atomic<SimdLevel> active_level{SimdLevel::Scalar};
+// Switches from several threads write the table one after another, never interleaved.
+std::mutex install_mutex;
 
 // The set of a level above the reference that this build has and the processor runs.
 const FastKernelSet* UsableSet(const LevelRow& row) {
-  if (row.Set == nullptr || !row.Runs()) return nullptr;
+  if (row.Set == nullptr || platform::ProcessorSimdLevel() < row.Level) return nullptr;
   return row.Set();
 }
 
-// Writes the kernels of the best usable level up to the cap over the reference table, or
-// the reference kernels back while they are forced.
+// Writes the kernels of the best usable level up to the chosen one over the reference
+// table: the reference kernels while the portable code is forced.
 void Install() {
+  const std::lock_guard lock(install_mutex);
+  const SimdLevel chosen = platform::ChosenSimdLevel();
   const FastKernelSet* set = nullptr;
-  active_level = SimdLevel::Scalar;
+  SimdLevel level = SimdLevel::Scalar;
   for (const LevelRow& row : Levels) {
-    if (reference_forced || level_cap < row.Level) break;
+    if (chosen < row.Level) break;
     if (const FastKernelSet* usable = UsableSet(row)) {
       set = usable;
-      active_level = row.Level;
+      level = row.Level;
     }
   }
   for (std::size_t i = 0; i < BlendKernelCount; ++i)
     BlendKernels[i] = set == nullptr ? BlendKernelInfos[i].Reference : set->Kernels[i];
+  active_level.store(level, std::memory_order_relaxed);
 }
 
 }  // namespace
-
-const char* SimdLevelName(SimdLevel level) {
-  for (const LevelRow& row : Levels) {
-    if (row.Level == level) return row.Name;
-  }
-  return Levels.front().Name;
-}
-
-bool ParseSimdLevel(std::string_view name, SimdLevel& level) {
-  for (const LevelRow& row : Levels) {
-    if (name == row.Name) {
-      level = row.Level;
-      return true;
-    }
-  }
-  return false;
-}
 
 SimdLevel SupportedSimdLevel() {
   SimdLevel best = SimdLevel::Scalar;
@@ -95,26 +77,21 @@ SimdLevel SupportedSimdLevel() {
 }
 
 SimdLevel ActiveSimdLevel() {
-  return active_level;
+  return active_level.load(std::memory_order_relaxed);
 }
 
 void SetSimdLevelCap(SimdLevel cap) {
-  level_cap = cap;
+  platform::SetLevelCap(cap);
   Install();
 }
 
 void UseReferenceKernels(bool on) {
-  reference_forced = on;
+  platform::ForcePortableCode(on);
   Install();
 }
 
 void InstallFastKernels() {
-  const char* forced = std::getenv("FOOT_REFERENCE_KERNELS");
-  reference_forced = forced != nullptr && std::strcmp(forced, "1") == 0;
-  const char* cap = std::getenv("FOOT_SIMD_LEVEL");
-  SimdLevel level = BestLevel;
-  if (cap == nullptr || !ParseSimdLevel(cap, level)) level = BestLevel;
-  level_cap = level;
+  platform::ApplySimdEnvironment();
   Install();
 }
 

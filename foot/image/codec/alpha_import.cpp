@@ -1,12 +1,15 @@
 #include "foot/image/codec/alpha_import.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <new>
 
-#include "foot/image/blend/kernel_dispatch.h"
+#include "foot/image/codec/alpha_import_p.h"
 #include "foot/image/codec/bmp_format_p.h"
 #include "foot/image/codec/image_reading_p.h"
 #include "foot/image/foot_object.h"
+#include "foot/platform/cpu_features_p.h"
 #include "foot/platform/memory_block.h"
 #include "foot/support/exception.h"
 
@@ -72,15 +75,28 @@ template <std::size_t SourceStride>
 
 using RowToPlaneFunction = void (*)(uint8_t*, const uint8_t*, std::size_t, int32_t);
 
+// The row code for the library's chosen level, and the level it was made for.
+struct RowToPlanePath {
+  RowToPlaneFunction Run;
+  SimdLevel Level;
+};
+
 template <std::size_t SourceStride>
-RowToPlaneFunction BestRowToPlane() {
+RowToPlanePath RowToPlaneAt(SimdLevel chosen) {
 #if defined(__x86_64__)
-  if (SupportedSimdLevel() >= SimdLevel::Avx2) return RowToPlaneAvx2<SourceStride>;
+  if (chosen >= SimdLevel::Avx2) return {RowToPlaneAvx2<SourceStride>, SimdLevel::Avx2};
 #endif
-  return RowToPlane<SourceStride>;
+  return {RowToPlane<SourceStride>, SimdLevel::Scalar};
 }
 
+std::atomic<uint64_t> path_runs[static_cast<std::size_t>(SimdLevel::Avx512) + 1];
+
 }  // namespace
+
+uint64_t AlphaImportRuns(SimdLevel path) {
+  const auto i = static_cast<std::size_t>(path);
+  return i < std::size(path_runs) ? path_runs[i].load(std::memory_order_relaxed) : 0;
+}
 
 void ChannelToAlpha(uint8_t* bits, const uint8_t* mask, int32_t count, int32_t channel,
                     int32_t mask_stride) {
@@ -125,15 +141,18 @@ bool TFoot::ImportAlpha(const std::string& file_name, int32_t channel, bool skip
     const std::size_t chunk_rows = std::max<std::size_t>(1, ChunkBytes / layout.FileRowBytes());
     platform::MemBlock chunk = platform::NewMemBlock(chunk_rows * layout.FileRowBytes());
     if (valid_channel) plane = platform::NewMemBlock(width * height);
+    // Chosen per import, so that a switch of the level holds from the next import on.
+    const SimdLevel chosen = platform::ChosenSimdLevel();
+    const RowToPlanePath path =
+        layout.PixelBytes == 4 ? RowToPlaneAt<4>(chosen) : RowToPlaneAt<3>(chosen);
     ReadBmpRows(
         stream, layout, chunk_rows, [&](std::size_t) { return chunk.get(); },
         [&](const uint8_t* source, std::size_t row) {
           if (!valid_channel) return;
-          static const RowToPlaneFunction row_to_plane_4 = BestRowToPlane<4>();
-          static const RowToPlaneFunction row_to_plane_3 = BestRowToPlane<3>();
-          (layout.PixelBytes == 4 ? row_to_plane_4 : row_to_plane_3)(plane.get() + row * width,
-                                                                     source, width, channel);
+          path.Run(plane.get() + row * width, source, width, channel);
         });
+    if (valid_channel)
+      path_runs[static_cast<std::size_t>(path.Level)].fetch_add(1, std::memory_order_relaxed);
   }
   if (!valid_channel) return false;
   if (plane != nullptr) ChannelTo<1, 4, 3>(Data->Bits, plane.get(), width * height, 0);
