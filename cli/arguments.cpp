@@ -8,6 +8,7 @@
 #include "foot/support/path_routines.h"
 #include "foot/support/text_routines.h"
 #include "foot/tool/output_job.h"
+#include "option_table.h"
 
 namespace foot::cli {
 
@@ -16,28 +17,6 @@ namespace {
 [[noreturn]] void Usage(const std::string& message, const std::string& topic) {
   throw UsageError(message, topic);
 }
-
-struct OptionSpec {
-  char short_name;  // 0 for none
-  const char* long_name;
-  bool takes_value;
-};
-
-constexpr OptionSpec ComposeSpecs[] = {
-    {'c', "channel", true},       {'o', "output", true},     {'f', "format", true},
-    {'j', "jobs", true},          {0, "mask-pattern", true}, {0, "background", true},
-    {0, "preview", true},         {0, "invert", false},      {0, "bleed", false},
-    {0, "max-pixels", true},      {0, "png-level", true},    {0, "webp-quality", true},
-    {0, "exclude", true},         {0, "premultiply", false}, {0, "trim", false},
-    {0, "skip-unchanged", false}, {'h', "help", false},
-};
-constexpr OptionSpec InfoSpecs[] = {
-    {0, "max-pixels", true}, {0, "json", false}, {'h', "help", false}};
-constexpr OptionSpec ConvertSpecs[] = {{0, "bleed", false},
-                                       {0, "max-pixels", true},
-                                       {0, "png-level", true},
-                                       {0, "webp-quality", true},
-                                       {'h', "help", false}};
 
 // Options by long name in the order given (a later one wins), and the operands.
 struct Words {
@@ -67,9 +46,10 @@ struct Words {
   }
 };
 
-template <std::size_t N>
+// The words after the command Topic, its options taken from the option table.
 Words SplitWords(const std::vector<std::string>& args, std::size_t first,
-                 const OptionSpec (&specs)[N], const std::string& topic) {
+                 const std::string& topic) {
+  const unsigned command = CommandBit(topic);
   Words words;
   for (std::size_t i = first; i < args.size(); ++i) {
     const std::string& word = args[i];
@@ -82,40 +62,42 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t first,
       words.operands.push_back(word);
       continue;
     }
-    const OptionSpec* matched = nullptr;
+    const OptionInfo* matched = nullptr;
     std::optional<std::string> inline_value;
     if (word[1] == '-') {
       const std::size_t equals = word.find('=');
       const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
       if (equals != std::string::npos) inline_value = word.substr(equals + 1);
-      for (const OptionSpec& s : specs) {
-        if (name == s.long_name) matched = &s;
+      for (const OptionInfo& s : OptionTable()) {
+        if ((s.commands & command) != 0 && name == s.name) matched = &s;
       }
       if (matched == nullptr) Usage("unknown option '--" + name + "'", topic);
-      if (!matched->takes_value && inline_value)
+      if (!matched->TakesValue() && inline_value)
         Usage("option '--" + name + "' takes no value", topic);
     } else {
-      for (const OptionSpec& s : specs) {
-        if (s.short_name != 0 && word[1] == s.short_name) matched = &s;
+      for (const OptionInfo& s : OptionTable()) {
+        if ((s.commands & command) != 0 && s.short_name != 0 && word[1] == s.short_name) {
+          matched = &s;
+        }
       }
       if (matched == nullptr) Usage("unknown option '" + word.substr(0, 2) + "'", topic);
       if (word.size() > 2) {
-        if (!matched->takes_value)
+        if (!matched->TakesValue())
           Usage("option '" + word.substr(0, 2) + "' takes no value", topic);
         inline_value = word.substr(2);
       }
     }
     std::string value;
-    if (matched->takes_value) {
+    if (matched->TakesValue()) {
       if (inline_value) {
         value = *inline_value;
       } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        Usage("option '--" + std::string(matched->long_name) + "' needs a value", topic);
+        Usage("option '--" + std::string(matched->name) + "' needs a value", topic);
       }
     }
-    words.options.emplace_back(matched->long_name, value);
+    words.options.emplace_back(std::string(matched->name), value);
   }
   return words;
 }
@@ -277,7 +259,7 @@ Command ParseArguments(const std::vector<std::string>& args) {
     return command;
   }
   if (verb == "compose") {
-    const Words words = SplitWords(args, 1, ComposeSpecs, verb);
+    const Words words = SplitWords(args, 1, verb);
     command.topic = verb;
     if (words.Has("help")) return command;
     command.kind = CommandKind::Compose;
@@ -285,7 +267,7 @@ Command ParseArguments(const std::vector<std::string>& args) {
     return command;
   }
   if (verb == "info") {
-    const Words words = SplitWords(args, 1, InfoSpecs, verb);
+    const Words words = SplitWords(args, 1, verb);
     command.topic = verb;
     if (words.Has("help")) return command;
     if (words.operands.empty()) throw UsageError("no files", verb);
@@ -296,7 +278,7 @@ Command ParseArguments(const std::vector<std::string>& args) {
     return command;
   }
   if (verb == "convert") {
-    const Words words = SplitWords(args, 1, ConvertSpecs, verb);
+    const Words words = SplitWords(args, 1, verb);
     command.topic = verb;
     if (words.Has("help")) return command;
     if (words.operands.size() != 2) throw UsageError("convert takes IN and OUT", verb);

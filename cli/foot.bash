@@ -1,10 +1,46 @@
-# bash completion for foot. The options of each command come from the program's own
-# --help, so they stay as the program has them.
+# bash completion for foot. The options of each command, and how their values complete,
+# come from foot's option table, as the program's parser and --help do.
 
-_foot_options() {  # _foot_options COMMAND: the long and short options COMMAND's help lists
-  "${COMP_WORDS[0]}" "$1" --help 2>/dev/null |
-    grep -oE '(^|[[:space:],])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u
+# Made from foot's option table (cli/option_table.cpp): edit the table, then build the
+# target foot_docs to write the lines down to the end mark.
+
+_foot_command_options() {  # _foot_command_options COMMAND: the options COMMAND takes
+  case $1 in
+    compose) echo -c --channel --mask-pattern --exclude --skip-unchanged -o --output -f --format \
+      --invert --premultiply --trim --bleed --background --preview -j --jobs --max-pixels \
+      --png-level --webp-quality -h --help ;;
+    info) echo --json --max-pixels -h --help ;;
+    convert) echo --bleed --max-pixels --png-level --webp-quality -h --help ;;
+  esac
 }
+
+_foot_takes_value() {  # _foot_takes_value OPTION: whether OPTION takes a value
+  case $1 in
+    -c | --channel | --mask-pattern | --exclude | -o | --output | -f | --format | --background | \
+      --preview | -j | --jobs | --max-pixels | --png-level | --webp-quality) return 0 ;;
+  esac
+  return 1
+}
+
+# _foot_value OPTION WORD: fills COMPREPLY with the values of OPTION that begin with WORD
+# (in any case); fails for an option that takes no value.
+_foot_value() {
+  case $1 in
+    -c | --channel)
+      mapfile -t COMPREPLY < <(compgen -W 'red green blue average avg alpha luma' -- "${2,,}") ;;
+    --mask-pattern | -j | --jobs | --max-pixels | --png-level | --webp-quality) ;;
+    --exclude | --background)
+      compopt -o filenames 2>/dev/null || true
+      mapfile -t COMPREPLY < <(_foot_image_files "$2") ;;
+    -o | --output | --preview)
+      compopt -o filenames 2>/dev/null || true
+      mapfile -t COMPREPLY < <(_foot_output_files "$2") ;;
+    -f | --format)
+      mapfile -t COMPREPLY < <(compgen -W 'f bmp png webp tga' -- "${2,,}") ;;
+    *) return 1 ;;
+  esac
+}
+# End of the lines made from the option table.
 
 # _foot_files WORD EXTENSION...: the files that begin with WORD and end in .EXTENSION (in
 # any case: .PNG, .Jpg), and the folders on the way to them.
@@ -41,14 +77,13 @@ _foot_operand_number() {
       count=$((count + 1))
       continue
     fi
-    case $word in
-      --) operands_only=true ;;
-      -c | --channel | -o | --output | -f | --format | -j | --jobs | --mask-pattern | \
-        --exclude | --background | --preview | --max-pixels | --png-level | --webp-quality)
-        # The value follows as a word of its own, or after an '=' that bash split off.
-        if [ "${COMP_WORDS[i + 1]-}" = = ]; then i=$((i + 1)); fi
-        i=$((i + 1)) ;;
-    esac
+    if [ "$word" = -- ]; then
+      operands_only=true
+    elif _foot_takes_value "$word"; then
+      # The value follows as a word of its own, or after an '=' that bash split off.
+      if [ "${COMP_WORDS[i + 1]-}" = = ]; then i=$((i + 1)); fi
+      i=$((i + 1))
+    fi
   done
   echo "$count"
 }
@@ -69,32 +104,11 @@ _foot() {
     return
   fi
   command=${COMP_WORDS[1]}
-  case $prev in
-    # Values are taken in any case: -c Lu completes to luma. A channel may also be given by
-    # its first letter (r, g, b, a, l); those need no completing.
-    -c | --channel)
-      mapfile -t COMPREPLY < <(compgen -W 'red green blue average avg alpha luma' -- "${cur,,}")
-      return ;;
-    -f | --format)
-      mapfile -t COMPREPLY < <(compgen -W 'f bmp png webp tga' -- "${cur,,}")
-      return ;;
-    -j | --jobs | --max-pixels | --mask-pattern | --png-level | --webp-quality)
-      return ;;
-    --exclude)  # a glob over the faces: their names help to write one
-      compopt -o filenames 2>/dev/null || true
-      mapfile -t COMPREPLY < <(_foot_image_files "$cur")
-      return ;;
-    -o | --output | --preview)
-      compopt -o filenames 2>/dev/null || true  # none outside a completion, as in the tests
-      mapfile -t COMPREPLY < <(_foot_output_files "$cur")
-      return ;;
-    --background)
-      compopt -o filenames 2>/dev/null || true
-      mapfile -t COMPREPLY < <(_foot_image_files "$cur")
-      return ;;
-  esac
+  # Values are taken in any case: -c Lu completes to luma. A channel may also be given by its
+  # first letter (r, g, b, a, l); those need no completing.
+  if _foot_value "$prev" "$cur"; then return; fi
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "$(_foot_options "$command")" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$(_foot_command_options "$command")" -- "$cur")
     return
   fi
   # Operands: pictures and the folders on the way to them; convert's second is its output.
