@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "foot/foot.h"
+#include "foot/image/blend/blend_kernels.h"
 
 namespace {
 

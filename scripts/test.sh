@@ -30,12 +30,18 @@ python3 scripts/check_includes.py
 echo "includes point down the layers; private headers stay in the library and its tests"
 
 build plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOOT_BUILD_APP=ON
+cmake --build build/plain --target docs  # the API reference: an undocumented declaration fails
 run_tests plain
-# The library's suites again with the kernels installed at start capped at SSE2 and at
-# AVX2, and forced to the reference (the fast-kernel suites compare every level anyway).
-echo "== tests: library, kernels capped at sse2 and avx2, and forced to the reference"
-for level in sse2 avx2; do FOOT_SIMD_LEVEL=$level ./build/plain/tests/foot_tests --gtest_brief=1; done
+# The library's and the formats' suites again with the level capped at SSE2 and at AVX2,
+# and forced to the portable code: the kernels, the mask import and the PNG row filters
+# then run their lower and portable code (the level suites compare every level anyway).
+echo "== tests: library and formats, level capped at sse2 and avx2, and forced to the reference"
+for level in sse2 avx2; do
+  FOOT_SIMD_LEVEL=$level ./build/plain/tests/foot_tests --gtest_brief=1
+  FOOT_SIMD_LEVEL=$level ./build/plain/tests/foot_formats_tests --gtest_brief=1
+done
 FOOT_REFERENCE_KERNELS=1 ./build/plain/tests/foot_tests --gtest_brief=1
+FOOT_REFERENCE_KERNELS=1 ./build/plain/tests/foot_formats_tests --gtest_brief=1
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -55,7 +61,7 @@ no_aslr=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
 echo "== tests: tsan (locks, registry, guarded lists, foot's batch work and its faults, the PNG writer's threads)"
 "${no_aslr[@]}" ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^(Locks|ThreadRegistry|GuardedList|RegistryReport|LockStress)[./]|^FootProgram\.Batch|^(BatchWork|BatchFaults)[.]|^ZlibStream[.]|^PngCodec[.]EveryLevel'
+  -R '^(Locks|ThreadRegistry|GuardedList|RegistryReport|LockStress)[./]|^FootProgram\.Batch|^(BatchWork|BatchFaults)[.]|^ZlibStream[.]|^StopSignals[.]|^PngCodec[.]EveryLevel|^SimdChoice[.]'
 
 echo "== desktop entry"
 desktop-file-validate app/footprep.desktop && echo "app/footprep.desktop is valid"
@@ -105,9 +111,13 @@ build bench -DCMAKE_BUILD_TYPE=Release -DFOOT_BUILD_TESTS=OFF -DFOOT_BUILD_BENCH
 ./build/bench/bench/blend_bench --benchmark_filter='/256/' --benchmark_min_time=0.01 > /dev/null
 echo "blend_bench ran"
 
-echo "== example: the frame picture of the README"
+echo "== example: the frame picture of docs/library.md"
 ./build/bench/examples/frame_picture build/bench/frame_picture.ppm
 echo "frame_picture ran"
+echo "== example: the README's program on the demo files"
+./build/bench/examples/compose_sprite demo/face.bmp demo/mask.bmp demo/Skin/bk.bmp \
+  build/bench/compose_sprite.bmp
+echo "compose_sprite ran"
 
 echo "== Debian packages: made, checked by lintian and appstreamcli, unpacked and run"
 bash scripts/package.sh

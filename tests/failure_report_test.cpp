@@ -9,6 +9,7 @@
 #include "foot/image/foot_manager.h"
 #include "foot/image/library_init.h"
 #include "foot/platform/memory.h"
+#include "foot/platform/memory_p.h"
 #include "foot/platform/thread_id.h"
 #include "foot/support/exception.h"
 #include "foot/support/failure_report.h"

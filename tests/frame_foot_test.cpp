@@ -17,6 +17,7 @@
 #include "foot/image/frame_foot.h"
 #include "foot/image/frame_set.h"
 #include "foot/platform/memory.h"
+#include "foot/platform/memory_p.h"
 #include "store_count_check.h"
 
 namespace foot {

@@ -1,4 +1,5 @@
 #include "foot/platform/memory.h"
+#include "foot/platform/memory_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,11 @@
 // The image object: a 32-bit blue-green-red-alpha image whose pixels live in a shared
 // record of the pixel store, copied before a change when the record is shared or named.
+//
+// Thread safety: the pixel store (FootManager) has no lock of its own. Making, freeing,
+// loading, saving, resizing and drawing images all touch it: do them on one thread at a
+// time, or under one lock of the program's own (the foot command holds one for them).
+// The pixels of an image whose record no other image uses may meanwhile be read and
+// written (PixelPtr) on another thread.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +21,7 @@ namespace foot {
 
 class TFrameFoot;
 
+// A 32-bit image: 4 bytes a pixel, blue, green, red, alpha, rows top to bottom.
 class TFoot : public TObject {
  public:
   // A 0 x 0 image on a new unnamed record, registered with FootManager.
@@ -90,7 +97,9 @@ class TFoot : public TObject {
 
   // Never null after creation.
   TFootData* Data = nullptr;
+  // The record described for painting, filled by UpdateHeader.
   platform::BitmapInfo BitmapInfo{};
+  // The draw mode a mode word with draw mode 0 (dmDefault) stands for; dmCopy at first.
   int32_t DefaultDrawMode = 1;
 
  protected:

@@ -1,6 +1,10 @@
 // Nine-part frame images: an image that rebuilds its pixels from a frame set (four
 // corners placed once, four edges repeated along the sides, a centre repeated over the
 // middle) whenever its size changes, so that a frame of any size is drawn without scaling.
+//
+// Thread safety: the pixel store (FootManager) has no lock of its own. Making, freeing,
+// loading, saving, resizing and drawing images all touch it: do them on one thread at a
+// time, or under one lock of the program's own (the foot command holds one for them).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +15,7 @@
 
 namespace foot {
 
+// An image built from a frame set at whatever size it is given.
 class TFrameFoot : public TFoot {
  public:
   TFrameFoot() = default;

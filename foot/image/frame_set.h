@@ -1,5 +1,9 @@
 // Frame sets made from images: the way a program fills a frame set for frame images
 // from nine part images of its own.
+//
+// Thread safety: the pixel store (FootManager) has no lock of its own. Making, freeing,
+// loading, saving, resizing and drawing images all touch it: do them on one thread at a
+// time, or under one lock of the program's own (the foot command holds one for them).
 #pragma once
 
 #include <array>

@@ -3,6 +3,9 @@
 // InitLibrary readies the support library (the log, the report window) and then the image
 // library (InitFoot); DoneLibrary undoes both. A failure inside InitFoot or DoneFoot is
 // reported with ReportFailure and goes no further.
+//
+// Thread safety: start and stop the library once, on one thread, while no other thread
+// uses it.
 #pragma once
 
 #include <memory>
@@ -13,6 +16,7 @@
 
 namespace foot {
 
+// How InitLibrary readies the support library.
 struct LibraryOptions {
   // The log file; empty means $XDG_STATE_HOME/footprep/foot.log.
   std::string log_path;
@@ -30,7 +34,10 @@ void InitFoot();
 // Frees MulTable, then FontManager, then FootManager.
 void DoneFoot();
 
+// Opens the log as options say (or only sets its fallback), makes the report window with
+// options' report host, then calls InitFoot.
 void InitLibrary(LibraryOptions options = {});
+// Calls DoneFoot, closes the report window, then closes the log.
 void DoneLibrary();
 
 }  // namespace foot

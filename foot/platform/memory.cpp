@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "foot/platform/memory_p.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif

@@ -27,8 +27,4 @@ void* AllocScratch(std::size_t size);
 // Frees a block from the routines above; nullptr is ignored.
 void FreeMem(void* block);
 
-// For tests of out-of-memory paths: after count more successful allocations, the next
-// one throws std::bad_alloc (once). A negative count turns this off.
-void FailAllocationAfter(int count);
-
 }  // namespace foot::platform

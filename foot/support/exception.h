@@ -1,4 +1,7 @@
 // The library's exception, its one raise routine and the log entry that describes it.
+//
+// Thread safety: an Exception is a plain value. The routines may be called on any thread:
+// each log entry is written inside ReportSection.
 #pragma once
 
 #include <string>
@@ -11,14 +14,18 @@ namespace foot {
 // class, or everything.
 class Exception {
  public:
+  // An error with no Reason; RaiseError is the way the library makes one.
   Exception(std::string message, std::string location, const TObject* raiser, bool fatal)
       : Message(std::move(message)), Location(std::move(location)), Raiser(raiser), Fatal(fatal) {}
 
+  // What went wrong ("Getitem index out of bounds.").
   std::string Message;
   // The raising operation as class name, a period and method name ("TAList.GetItem").
   std::string Location;
   // The object whose operation raised; not owned, may be null.
   const TObject* Raiser;
+  // The raiser's judgement that the program cannot go on (a lock cleared by a thread that
+  // does not hold it); the failure report passes it on in ReportFatal.
   bool Fatal;
   // The system's reason for a failed file operation ("No space left on device"); empty
   // when the system gave none.

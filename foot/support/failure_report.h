@@ -1,6 +1,10 @@
 // The failure report: called from inside a handler that has caught an error it cannot
 // deal with, it logs the error, puts a report into the report window and holds the
 // calling thread until the window's side lets it go.
+//
+// Thread safety: ReportFailure may be called on any thread; reports are made one at a
+// time inside ReportSection. InstallReportHost and RemoveReportHost may be called on any
+// thread, but not while a report is being shown.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,8 @@
 // A named re-entrant lock with the bookkeeping of who holds it and how many times.
 // Locks are set and cleared only through ThreadManager (SetExclusive, ClearExclusive).
+//
+// Thread safety: a lock is made to be set and cleared by several threads at once, through
+// ThreadManager; it is made and freed while no other thread uses it.
 #pragma once
 
 #include <atomic>
@@ -11,6 +14,7 @@
 
 namespace foot {
 
+// A lock that the thread registry lists, with its holder and count for the failure report.
 class TALock : public TObject {
  public:
   // A free lock, registered with ThreadManager when a registry exists.
@@ -21,6 +25,7 @@ class TALock : public TObject {
   TALock& operator=(const TALock&) = delete;
   const char* ClassName() const override { return "TALock"; }
 
+  // The re-entrant section that the holder has entered Count times.
   platform::CriticalSection Section;
   // Not unique: every guarded list names its lock "List lock".
   std::string Name;

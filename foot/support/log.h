@@ -1,4 +1,7 @@
 // The library's log: one entry per raised or reported error, appended to a file.
+//
+// Thread safety: OpenLog, CloseLog and every entry's write take ReportSection, so any
+// thread may log; LogStream is not to be used directly while other threads may log.
 #pragma once
 
 #include <string>
@@ -18,6 +21,7 @@ std::string DefaultLogPath();
 // be opened, or there is no home directory: entries then go to fallback.
 bool OpenLog(const std::string& path = {},
              platform::LogFile::Fallback fallback = platform::LogFile::Fallback::StandardError);
+// Closes the log; entries go to the fallback until it is opened again.
 void CloseLog();
 
 }  // namespace foot

@@ -1,5 +1,8 @@
 // File name routines. Names keep the backslash as their separator; this host also takes
 // a name that begins with '/' as complete.
+//
+// Thread safety: any thread may call the routines. CurrentDirectory and CompletePath read
+// the process's current directory, which a change on another thread affects.
 #pragma once
 
 #include <string>

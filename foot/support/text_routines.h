@@ -1,6 +1,8 @@
 // Lower-casing, comparing and searching byte strings. Case handling is ASCII only: the
 // letters A-Z and a-z; every other byte is compared as it is and left unchanged.
 // Character positions are 1-based; 0 means none.
+//
+// Thread safety: the routines touch nothing shared; any thread may call them.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,10 @@
 // ThreadListSection. LockListSection guards Locks and LockCount; ThreadListSection
 // guards Threads, ThreadCount and every bookkeeping text (the registry's and the
 // records'). ThreadListSection is never held while a lock's Section is awaited.
+//
+// Thread safety: the registry's routines may be called on any thread at once; each takes
+// the section that guards what it reads or changes. CreateThreadManager and
+// FreeThreadManager may too, but no lock may be in use while the registry is freed.
 #pragma once
 
 #include <cstdint>
@@ -20,23 +24,24 @@ class TALock;
 // A thread's lock bookkeeping: "name [count]" for set and clear, the name for try, and
 // "Try", "Set" or "Clear" for the last action.
 struct LockBookkeeping {
-  std::string LastLockSet;
-  std::string LastLockClear;
-  std::string LastLockTry;
-  std::string LastLockAction;
+  std::string LastLockSet;     // "name [count]" of the last lock set
+  std::string LastLockClear;   // "name [count]" of the last lock cleared
+  std::string LastLockTry;     // the name of the last lock tried
+  std::string LastLockAction;  // "Try", "Set" or "Clear"
 
+  // Equal when all four texts are.
   bool operator==(const LockBookkeeping&) const = default;
 };
 
 // What the registry and the failure report read of a thread. The registry never owns
 // a record; whoever keeps a record current changes it under ThreadListSection.
 struct ThreadRecord : LockBookkeeping {
-  uint32_t ThreadId = 0;
-  std::string Name;
-  bool Terminated = false;
-  bool Finished = false;
-  bool FreeOnTerminate = false;
-  int32_t SuspendCount = 0;
+  uint32_t ThreadId = 0;         // the thread's kernel thread id
+  std::string Name;              // the name the failure report prints
+  bool Terminated = false;       // the thread has been asked to stop
+  bool Finished = false;         // the thread's work has ended
+  bool FreeOnTerminate = false;  // the thread's object frees itself when it ends
+  int32_t SuspendCount = 0;      // how many times the thread is suspended
 };
 
 // The registry's own bookkeeping texts hold those of every thread without a record,
@@ -75,10 +80,10 @@ class TAThreadManager : public TObject, public LockBookkeeping {
   // test of times and is repeated before every release.
   int32_t ClearExclusive(TALock* lock, int32_t times);
 
-  TAList* Locks;
-  int32_t LockCount = 0;
-  TAList* Threads;
-  int32_t ThreadCount = 0;
+  TAList* Locks;            // the registered locks (TALock*), in the order they came
+  int32_t LockCount = 0;    // Locks' Count
+  TAList* Threads;          // the registered records (ThreadRecord*)
+  int32_t ThreadCount = 0;  // Threads' Count
 
  private:
   // The calling thread's record, or the registry itself. Called inside ThreadListSection.

@@ -3,6 +3,8 @@
 //
 // Mode word: bits 0-3 draw mode, bits 4-5 channels, bit 6 opaque destination, bit 7
 // tiling; bits 8-31 are not used and are cleared in the resolved word.
+//
+// Thread safety: constants, a plain record and pure routines; any thread may use them.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +38,10 @@ inline constexpr uint32_t FlagMask = 0xC0;
 // The area a kernel walks: Height rows of Width pixels, each row followed by a gap of
 // SrcGap / DstGap bytes (LineSize - 4 * Width) to the next one.
 struct TBlendContext {
-  int32_t SrcGap = 0;
-  int32_t DstGap = 0;
-  int32_t Width = 0;
-  int32_t Height = 0;
+  int32_t SrcGap = 0;            // bytes from the end of a source row to the next row's start
+  int32_t DstGap = 0;            // bytes from the end of a destination row to the next row's start
+  int32_t Width = 0;             // pixels a row
+  int32_t Height = 0;            // rows
   const uint8_t* Src = nullptr;  // first source pixel of the area
   uint8_t* Dst = nullptr;        // first destination pixel of the area
 };

@@ -1,4 +1,7 @@
 // The alpha channel's import from a mask: the pixel routines behind TFoot::ImportAlpha.
+//
+// Thread safety: the routines touch only the blocks they are handed; any thread may call
+// them on blocks that no other thread writes meanwhile.
 #pragma once
 
 #include <cstdint>
