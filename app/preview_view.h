@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "foot/platform/device_context.h"
+#include "foot/platform/win32/device_context.h"
 
 namespace footprep {
 

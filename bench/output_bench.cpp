@@ -20,7 +20,7 @@
 
 #include "bench_files.h"
 #include "foot/foot.h"
-#include "foot/platform/file_handle.h"
+#include "foot/platform/win32/file_handle.h"
 #include "foot/tool/output_job.h"
 #include "ratio_reporter.h"
 

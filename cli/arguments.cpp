@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "foot/platform/file_handle.h"
+#include "foot/platform/win32/file_handle.h"
 #include "foot/support/path_routines.h"
 #include "foot/support/text_routines.h"
 #include "foot/tool/output_job.h"

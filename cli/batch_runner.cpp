@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "cli_error.h"
-#include "foot/platform/file_handle.h"
-#include "foot/platform/parallel_runs.h"
-#include "foot/platform/replacement_group.h"
+#include "foot/platform/files/parallel_runs.h"
+#include "foot/platform/files/replacement_group.h"
+#include "foot/platform/win32/file_handle.h"
 #include "foot/support/commit_group.h"
 #include "foot/support/exception.h"
 

@@ -12,7 +12,7 @@
 
 #include "cli_error.h"
 #include "foot/formats.h"
-#include "foot/platform/memory_block.h"
+#include "foot/platform/win32/memory_block.h"
 #include "json_text.h"
 
 namespace foot::cli {

@@ -11,7 +11,7 @@
 //   image:    geometry.h, foot_data.h, foot_manager.h, foot_object.h, foot_class.h,
 //             frame_foot.h, frame_set.h, library_init.h, blend/draw_mode.h,
 //             blend/kernel_dispatch.h, codec/alpha_import.h
-//   host:     platform/simd_level.h (the levels that kernel_dispatch.h switches between)
+//   host:     platform/cpu/simd_level.h (the levels that kernel_dispatch.h switches between)
 // Some of them declare a host-layer type they use (foot/platform: the critical section
 // of a lock, the device context an image paints on, the log file, the report host, the
 // file calls' access bits and move methods); those come along.
@@ -56,4 +56,4 @@
 
 #include "foot/image/codec/alpha_import.h"
 
-#include "foot/platform/simd_level.h"
+#include "foot/platform/cpu/simd_level.h"

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Checks the include lines of the sources against the layers of the library.
 
-Layers, lowest first: foot/platform, foot/support, foot/image/blend, foot/image,
-foot/image/codec, foot/formats (with its header foot/formats.h), foot/tool. A file may include its own layer and those below it, never
-one above. A header named *_p.h is the library's own: only the library and its tests
-include it. Prints each offending line and exits 1 when there is one.
+Layers, lowest first: foot/platform/cpu (the processor's level), foot/platform/win32 (the
+stand-ins for the Win32 calls), foot/platform/files (the safe-write path), foot/support,
+foot/image/blend, foot/image, foot/image/codec, foot/formats (with its header
+foot/formats.h), foot/tool. A file may include its own layer and those below it, never one
+above. A header named *_p.h is the library's own: only the library, its tests and its fuzz
+targets include it. Prints each offending line and exits 1 when there is one.
 """
 import re
 import subprocess
 import sys
 
-LAYERS = ["foot/platform/", "foot/support/", "foot/image/blend/", "foot/image/",
-          "foot/image/codec/", "foot/formats", "foot/tool/"]
+LAYERS = ["foot/platform/cpu/", "foot/platform/win32/", "foot/platform/files/", "foot/support/",
+          "foot/image/blend/", "foot/image/", "foot/image/codec/", "foot/formats", "foot/tool/"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+[<"](foot/[^">]+)[">]')
 
 
@@ -39,7 +41,7 @@ def main():
                 where = f"{name}:{number}: {target}"
                 if own is not None and (layer(target) or 0) > own:
                     faults.append(f"{where} lies in a higher layer")
-                if target.endswith("_p.h") and own is None and not name.startswith("tests/"):
+                if target.endswith("_p.h") and own is None and not name.startswith(("tests/", "fuzz/")):
                     faults.append(f"{where} is private to the library")
     for fault in faults:
         print(fault)

@@ -12,7 +12,7 @@
 #include "foot/image/codec/alpha_import.h"
 #include "foot/image/codec/alpha_import_p.h"
 #include "foot/image/foot_object.h"
-#include "foot/platform/cpu_features_p.h"
+#include "foot/platform/cpu/cpu_features_p.h"
 #include "image_file_fixture.h"
 
 namespace foot {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "foot/image/blend/kernel_dispatch.h"
-#include "foot/platform/cpu_features_p.h"
+#include "foot/platform/cpu/cpu_features_p.h"
 
 namespace foot {
 namespace {

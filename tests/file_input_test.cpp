@@ -21,7 +21,7 @@
 #include "bitmap_builder.h"
 #include "foot/image/codec/alpha_import.h"
 #include "foot/image/foot_object.h"
-#include "foot/platform/file_handle_p.h"
+#include "foot/platform/win32/file_handle_p.h"
 #include "foot/support/exception.h"
 #include "foot/support/file_stream.h"
 #include "foot/support/replace_file_stream.h"

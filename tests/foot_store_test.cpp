@@ -5,7 +5,7 @@
 #include "foot/image/foot_manager.h"
 #include "foot/image/foot_object.h"
 #include "foot/image/library_init.h"
-#include "foot/platform/memory.h"
+#include "foot/platform/win32/memory.h"
 #include "store_count_check.h"
 #include "test_support.h"
 

@@ -16,8 +16,8 @@
 #include "foot/image/foot_manager.h"
 #include "foot/image/frame_foot.h"
 #include "foot/image/frame_set.h"
-#include "foot/platform/memory.h"
-#include "foot/platform/memory_p.h"
+#include "foot/platform/win32/memory.h"
+#include "foot/platform/win32/memory_p.h"
 #include "store_count_check.h"
 
 namespace foot {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foot/platform/log_file.h"
+#include "foot/platform/files/log_file.h"
 #include "test_support.h"
 
 namespace foot {

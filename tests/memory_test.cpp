@@ -1,5 +1,5 @@
-#include "foot/platform/memory.h"
-#include "foot/platform/memory_p.h"
+#include "foot/platform/win32/memory.h"
+#include "foot/platform/win32/memory_p.h"
 
 #include <gtest/gtest.h>
 

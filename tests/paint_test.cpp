@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "foot/image/foot_object.h"
-#include "foot/platform/device_context.h"
+#include "foot/platform/win32/device_context.h"
 #include "test_support.h"
 
 namespace foot {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "foot/platform/thread_id.h"
+#include "foot/platform/win32/thread_id.h"
 #include "foot/support/exception.h"
 #include "foot/support/failure_report.h"
 #include "foot/support/sections.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "foot/platform/stop_signals_p.h"
+#include "foot/platform/files/stop_signals_p.h"
 #include "test_support.h"
 
 namespace foot {

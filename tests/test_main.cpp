@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "foot/image/library_init.h"
-#include "foot/platform/file_handle.h"
+#include "foot/platform/win32/file_handle.h"
 #include "test_support.h"
 
 namespace {

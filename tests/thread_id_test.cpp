@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "foot/platform/thread_id.h"
+#include "foot/platform/win32/thread_id.h"
 
 namespace foot {
 namespace {

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "foot/formats/format_errors_p.h"
-#include "foot/platform/file_handle.h"
+#include "foot/platform/win32/file_handle.h"
 
 namespace foot::formats {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foot/platform/memory_block.h"
+#include "foot/platform/win32/memory_block.h"
 
 namespace foot::formats {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "foot/formats/rgba_order_p.h"
-#include "foot/platform/cpu_features_p.h"
+#include "foot/platform/cpu/cpu_features_p.h"
 
 namespace foot::formats {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foot/formats/zlib_stream_p.h"
-#include "foot/platform/simd_level.h"
+#include "foot/platform/cpu/simd_level.h"
 
 namespace foot::formats {
 

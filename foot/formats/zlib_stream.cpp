@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "foot/formats/deflate_blocks_p.h"
-#include "foot/platform/memory_block.h"
+#include "foot/platform/win32/memory_block.h"
 
 namespace foot::formats {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "foot/platform/memory.h"
+#include "foot/platform/win32/memory.h"
 
 namespace foot::formats {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "foot/platform/file_handle.h"
-#include "foot/platform/memory.h"
+#include "foot/platform/win32/file_handle.h"
+#include "foot/platform/win32/memory.h"
 #include "foot/support/text_routines.h"
 
 namespace foot {

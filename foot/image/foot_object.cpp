@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "foot/image/foot_manager.h"
-#include "foot/platform/memory.h"
-#include "foot/platform/memory_block.h"
+#include "foot/platform/win32/memory.h"
+#include "foot/platform/win32/memory_block.h"
 #include "foot/support/exception.h"
 
 namespace foot {

@@ -14,7 +14,7 @@
 #include "foot/image/blend/draw_mode.h"
 #include "foot/image/foot_data.h"
 #include "foot/image/geometry.h"
-#include "foot/platform/device_context.h"
+#include "foot/platform/win32/device_context.h"
 #include "foot/support/object.h"
 
 namespace foot {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foot/image/foot_manager.h"
-#include "foot/platform/memory.h"
+#include "foot/platform/win32/memory.h"
 
 namespace foot {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "foot/platform/log_file.h"
-#include "foot/platform/report_window.h"
+#include "foot/platform/files/log_file.h"
+#include "foot/platform/win32/report_window.h"
 
 namespace foot {
 

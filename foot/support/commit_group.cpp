@@ -1,7 +1,7 @@
 #include "foot/support/commit_group.h"
 
-#include "foot/platform/file_handle.h"
-#include "foot/platform/replacement_group.h"
+#include "foot/platform/files/replacement_group.h"
+#include "foot/platform/win32/file_handle.h"
 #include "foot/support/exception.h"
 #include "foot/support/file_stream.h"
 

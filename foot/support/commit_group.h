@@ -1,6 +1,6 @@
 // Outputs committed together: a batch's streams hand their finished files to a group
 // (TAReplaceFileStream::HandOver, or WriteOptions::commit_group for WriteImage), which
-// flushes them to disk at once and puts each in place (see platform/replacement_group.h),
+// flushes them to disk at once and puts each in place (see platform/files/replacement_group.h),
 // far cheaper than one commit per file. Only what is handed over explicitly waits for the
 // group: any other stream's Commit puts its file in place at once, on every thread.
 #pragma once
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foot/platform/replacement_file.h"
+#include "foot/platform/files/replacement_file.h"
 #include "foot/support/object.h"
 
 namespace foot {

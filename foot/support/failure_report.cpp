@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "foot/platform/thread_id.h"
+#include "foot/platform/win32/thread_id.h"
 #include "foot/support/exception.h"
 #include "foot/support/number_text.h"
 #include "foot/support/registry_report.h"

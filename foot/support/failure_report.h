@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "foot/platform/report_window.h"
+#include "foot/platform/win32/report_window.h"
 
 namespace foot {
 

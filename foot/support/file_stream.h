@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "foot/platform/file_handle.h"
+#include "foot/platform/win32/file_handle.h"
 #include "foot/support/object.h"
 
 namespace foot {

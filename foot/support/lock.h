@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foot/platform/critical_section.h"
+#include "foot/platform/win32/critical_section.h"
 #include "foot/support/object.h"
 
 namespace foot {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "foot/platform/log_file.h"
+#include "foot/platform/files/log_file.h"
 
 namespace foot {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foot/platform/file_handle.h"
+#include "foot/platform/win32/file_handle.h"
 #include "foot/support/text_routines.h"
 
 namespace foot {

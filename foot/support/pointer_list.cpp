@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "foot/platform/memory.h"
-#include "foot/platform/thread_id.h"
+#include "foot/platform/win32/memory.h"
+#include "foot/platform/win32/thread_id.h"
 #include "foot/support/exception.h"
 #include "foot/support/failure_report.h"
 #include "foot/support/lock.h"

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "foot/platform/replacement_group.h"
-#include "foot/platform/stop_signals_p.h"
+#include "foot/platform/files/replacement_group.h"
+#include "foot/platform/files/stop_signals_p.h"
 #include "foot/support/commit_group.h"
 #include "foot/support/exception.h"
 

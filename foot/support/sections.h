@@ -5,7 +5,7 @@
 // more than one enters them in the order above.
 #pragma once
 
-#include "foot/platform/critical_section.h"
+#include "foot/platform/win32/critical_section.h"
 
 namespace foot {
 

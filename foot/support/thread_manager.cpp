@@ -1,6 +1,6 @@
 #include "foot/support/thread_manager.h"
 
-#include "foot/platform/thread_id.h"
+#include "foot/platform/win32/thread_id.h"
 #include "foot/support/exception.h"
 #include "foot/support/failure_report.h"
 #include "foot/support/lock.h"

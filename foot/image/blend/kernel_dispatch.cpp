@@ -7,7 +7,7 @@
 
 #include "foot/image/blend/blend_kernels.h"
 #include "foot/image/blend/blend_kernels_fast_p.h"
-#include "foot/platform/cpu_features_p.h"
+#include "foot/platform/cpu/cpu_features_p.h"
 
 namespace foot {
 

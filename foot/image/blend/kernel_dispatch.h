@@ -15,7 +15,7 @@
 // Switches from several threads at once are taken one after another.
 #pragma once
 
-#include "foot/platform/simd_level.h"
+#include "foot/platform/cpu/simd_level.h"
 
 namespace foot {
 

@@ -1,6 +1,6 @@
 #include "foot/image/blend/mul_table.h"
 
-#include "foot/platform/memory.h"
+#include "foot/platform/win32/memory.h"
 
 namespace foot {
 

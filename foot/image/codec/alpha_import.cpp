@@ -9,8 +9,8 @@
 #include "foot/image/codec/bmp_format_p.h"
 #include "foot/image/codec/image_reading_p.h"
 #include "foot/image/foot_object.h"
-#include "foot/platform/cpu_features_p.h"
-#include "foot/platform/memory_block.h"
+#include "foot/platform/cpu/cpu_features_p.h"
+#include "foot/platform/win32/memory_block.h"
 #include "foot/support/exception.h"
 
 namespace foot {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "foot/platform/simd_level.h"
+#include "foot/platform/cpu/simd_level.h"
 
 namespace foot {
 

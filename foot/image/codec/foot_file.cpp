@@ -3,7 +3,7 @@
 #include "foot/image/codec/foot_header.h"
 #include "foot/image/codec/image_reading_p.h"
 #include "foot/image/foot_object.h"
-#include "foot/platform/memory_block.h"
+#include "foot/platform/win32/memory_block.h"
 #include "foot/support/replace_file_stream.h"
 
 namespace foot {

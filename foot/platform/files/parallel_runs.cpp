@@ -1,4 +1,4 @@
-#include "foot/platform/parallel_runs.h"
+#include "foot/platform/files/parallel_runs.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "foot/platform/file_handle.h"
+#include "foot/platform/win32/file_handle.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "foot/platform/file_handle_p.h"
+#include "foot/platform/win32/file_handle_p.h"
 
 namespace foot::platform {
 

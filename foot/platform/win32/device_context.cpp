@@ -1,4 +1,4 @@
-#include "foot/platform/device_context.h"
+#include "foot/platform/win32/device_context.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "foot/platform/log_file.h"
+#include "foot/platform/files/log_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "foot/platform/replacement_file.h"
+#include "foot/platform/files/replacement_file.h"
 
 namespace foot::platform {
 

@@ -1,4 +1,4 @@
-#include "foot/platform/thread_id.h"
+#include "foot/platform/win32/thread_id.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "foot/platform/file_handle.h"
+#include "foot/platform/win32/file_handle.h"
 
 namespace foot::platform {
 

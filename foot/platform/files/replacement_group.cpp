@@ -1,4 +1,4 @@
-#include "foot/platform/replacement_group.h"
+#include "foot/platform/files/replacement_group.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "foot/platform/file_handle.h"
-#include "foot/platform/parallel_runs.h"
-#include "foot/platform/stop_signals_p.h"
+#include "foot/platform/files/parallel_runs.h"
+#include "foot/platform/files/stop_signals_p.h"
+#include "foot/platform/win32/file_handle.h"
 
 namespace foot::platform {
 

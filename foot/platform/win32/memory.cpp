@@ -1,4 +1,4 @@
-#include "foot/platform/memory.h"
+#include "foot/platform/win32/memory.h"
 
 #include <atomic>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "foot/platform/memory_p.h"
+#include "foot/platform/win32/memory_p.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

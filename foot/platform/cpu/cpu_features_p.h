@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foot/platform/simd_level.h"
+#include "foot/platform/cpu/simd_level.h"
 
 namespace foot::platform {
 

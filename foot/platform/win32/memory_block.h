@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foot/platform/memory.h"
+#include "foot/platform/win32/memory.h"
 
 namespace foot::platform {
 

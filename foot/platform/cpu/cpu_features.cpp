@@ -1,4 +1,4 @@
-#include "foot/platform/cpu_features_p.h"
+#include "foot/platform/cpu/cpu_features_p.h"
 
 #include <array>
 #include <atomic>

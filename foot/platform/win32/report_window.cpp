@@ -1,4 +1,4 @@
-#include "foot/platform/report_window.h"
+#include "foot/platform/win32/report_window.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "foot/platform/replacement_file.h"
+#include "foot/platform/files/replacement_file.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <functional>
 
-#include "foot/platform/stop_signals_p.h"
+#include "foot/platform/files/stop_signals_p.h"
 
 namespace foot::platform {
 

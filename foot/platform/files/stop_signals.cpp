@@ -1,4 +1,4 @@
-#include "foot/platform/stop_signals_p.h"
+#include "foot/platform/files/stop_signals_p.h"
 
 #include <pthread.h>
 #include <time.h>
