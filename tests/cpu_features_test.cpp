@@ -15,6 +15,7 @@
 
 #include "foot/image/blend/kernel_dispatch.h"
 #include "foot/platform/cpu/cpu_features_p.h"
+#include "test_support.h"
 
 namespace foot {
 namespace {
@@ -109,34 +110,7 @@ TEST(CpuFeatures, ProcessorLevelIsTheBestCheckThatHolds) {
   EXPECT_EQ(platform::ProcessorSimdLevel(), expected);
 }
 
-// Sets an environment variable (or clears it, for null) for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      ::setenv(name_, old_.c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using foot::test::ScopedEnv;
 
 // Puts back the choice (and the kernels) the environment asks for.
 class SimdChoice : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include "foot/image/blend/blend_kernels_fast_p.h"
 #include "foot/image/blend/kernel_dispatch.h"
 #include "foot/image/blend/kernel_paths_p.h"
+#include "test_support.h"
 
 namespace foot {
 namespace {
@@ -506,30 +507,7 @@ TEST(KernelDispatch, LevelsSwitchTheTableAndBack) {
   }
 }
 
-// Sets an environment variable for the life of the object, then puts back what was there.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      ::setenv(name_, old_.c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using foot::test::ScopedEnv;
 
 TEST(KernelDispatch, StartFollowsTheEnvironment) {
   RestoreKernels restore;
