@@ -395,7 +395,10 @@ std::string OptionLines(unsigned command, HelpGroup group, std::size_t column) {
                                                  : std::string(6, ' ');
       label += "--" + std::string(option.name);
       if (option.TakesValue()) {
-        label += "=" + std::string(help.arg.empty() ? option.arg : help.arg);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+        // "literal" + std::string here.
+        label += '=';
+        label += help.arg.empty() ? option.arg : help.arg;
       }
       label.resize(label.size() < column ? column : label.size() + 2, ' ');
       const std::string text = FillIn(help.text);
@@ -436,11 +439,16 @@ std::string ManOptions() {
       out += ".BR \\-" + std::string(1, option.short_name) + " \", \" " + name;
       if (option.TakesValue()) out += " =\\fI" + std::string(option.arg) + "\\fR";
     } else if (option.TakesValue()) {
-      out += ".BI " + name + "= " + std::string(option.arg);
+      out += ".BI ";
+      out += name;
+      out += "= ";
+      out += option.arg;
     } else {
       out += ".B " + name;
     }
-    out += "\n" + FillIn(option.man) + "\n";
+    out += '\n';
+    out += FillIn(option.man);
+    out += '\n';
   }
   return out;
 }
