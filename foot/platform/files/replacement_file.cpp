@@ -181,7 +181,8 @@ bool ReplacementFile::Place(Step& failed) {
     struct stat made {};
     if (::fstat(fd_, &made) == 0 &&
         (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid)) {
-      (void)::fchown(fd_, existing.st_uid, existing.st_gid);
+      const int owner_kept = ::fchown(fd_, existing.st_uid, existing.st_gid);
+      (void)owner_kept;  // a process that may not give files away leaves its own
     }
     (void)::fchmod(fd_, existing.st_mode & 07777);
   }
