@@ -12,6 +12,9 @@ add_library(foot::formats ALIAS foot_formats)
 target_link_libraries(foot_formats PUBLIC foot Threads::Threads
                       PRIVATE PkgConfig::FOOT_FORMATS_DEPS)
 target_compile_options(foot_formats PRIVATE ${FOOT_WARNINGS})
+# XXH3 (Debian's libxxhash-dev) hashes the files read, compiled inline from its header.
+find_path(FOOT_XXHASH_INCLUDE_DIR xxhash.h REQUIRED)
+target_include_directories(foot_formats PRIVATE ${FOOT_XXHASH_INCLUDE_DIR})
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   file(GLOB FOOT_FORMATS_AVX2_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/foot/formats/*_avx2.cpp)
   set_source_files_properties(${FOOT_FORMATS_AVX2_SOURCES} PROPERTIES COMPILE_OPTIONS -mavx2)

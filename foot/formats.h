@@ -43,6 +43,16 @@ inline constexpr uint64_t DefaultMaxPixels = uint64_t{1} << 28;
 // How pictures are read.
 struct ReadOptions {
   uint64_t max_pixels = DefaultMaxPixels;  // a picture with more pixels is refused
+  bool identify = false;                   // DecodedImage::source is filled in
+};
+
+// A file as it was read, so that a later look can tell whether the file there now holds
+// the same bytes: a build tool's record of its inputs.
+struct FileIdentity {
+  uint64_t size = 0;     // the bytes read
+  int64_t mtime_ns = 0;  // its modification time when it was opened, in ns since 1970
+  uint64_t hash = 0;     // XXH3 (64 bits) of the bytes read
+  bool operator==(const FileIdentity&) const = default;
 };
 
 // PNG compression levels: 0 stores, 1 is the fastest, 12 the smallest files.
@@ -85,6 +95,7 @@ struct DecodedImage {
   int32_t width = 0;                       // in pixels
   int32_t height = 0;                      // in rows
   std::vector<ImageFact> facts;            // what the format tells of the file
+  FileIdentity source;  // the file as read, when ReadOptions::identify asked for it
 };
 
 // Gives the block for a Width x Height picture, Width * 4 bytes per row, top row first.
@@ -105,6 +116,10 @@ ImageFormat DetectImageFormat(const std::string& file_name);
 // reading.
 DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allocate,
                          const ReadOptions& options = {});
+
+// The identity of the regular file FileName as it is now, read whole as DecodeImage reads
+// it. Throws Exception naming the file and the reason when it cannot be read.
+FileIdentity IdentifyFile(const std::string& file_name);
 
 // DecodeImage into a new image.
 std::unique_ptr<TFoot> ReadImage(const std::string& file_name, const ReadOptions& options = {});

@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev libwebp-dev libgif-dev python3-pil imagemagick webp
   clang-14 libclang-rt-14-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core desktop-file-utils python3 groff-base
-  dpkg-dev lintian appstream nlohmann-json3-dev doxygen
+  dpkg-dev lintian appstream nlohmann-json3-dev doxygen libxxhash-dev
   "$@"
 )
 

@@ -6,6 +6,10 @@
 
 #include <cerrno>
 
+// XXH3 compiled here, from the header alone: nothing more for a program to link.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include "foot/formats/format_errors_p.h"
 #include "foot/platform/win32/file_handle.h"
 
@@ -33,6 +37,14 @@ class Descriptor {
 }
 
 }  // namespace
+
+FileIdentity IdentityOf(const FileBytes& bytes) {
+  FileIdentity identity;
+  identity.size = bytes.size;
+  identity.mtime_ns = bytes.mtime_ns;
+  identity.hash = XXH3_64bits(bytes.data.get(), bytes.size);
+  return identity;
+}
 
 uint64_t MaxFileBytes(uint64_t max_pixels) {
   constexpr uint64_t Slack = uint64_t{64} << 20;
@@ -71,6 +83,7 @@ FileBytes ReadInputFile(const std::string& file_name, uint64_t max_bytes) {
     done += static_cast<std::size_t>(got);
   }
   bytes.size = done;
+  bytes.mtime_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return bytes;
 }
 

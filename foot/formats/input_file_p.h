@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foot/formats.h"
 #include "foot/platform/win32/memory_block.h"
 
 namespace foot::formats {
@@ -13,6 +14,7 @@ namespace foot::formats {
 struct FileBytes {
   platform::MemBlock data;
   std::size_t size = 0;
+  int64_t mtime_ns = 0;  // the file's modification time when it was opened
 };
 
 // The bytes of the regular file file_name, in a scratch block (huge pages where it is
@@ -21,6 +23,9 @@ struct FileBytes {
 // without waiting and checked before its first byte is read. A file of more than max_bytes bytes is
 // refused unread. Throws Exception naming the file and the reason.
 FileBytes ReadInputFile(const std::string& file_name, uint64_t max_bytes);
+
+// The identity of bytes read from a file (FileIdentity).
+FileIdentity IdentityOf(const FileBytes& bytes);
 
 // The most bytes a file of a picture of max_pixels pixels can need: 4 bytes a pixel and
 // 64 MiB for headers, metadata and a compression that made it larger.

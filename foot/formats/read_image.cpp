@@ -99,7 +99,17 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
     context.Refuse("out of memory");
   }
   if (!context.Allocated()) context.Refuse("the decoder gave no pixels");
-  return context.Result();
+  DecodedImage result = context.Result();
+  if (options.identify) result.source = formats::IdentityOf(bytes);
+  return result;
+}
+
+FileIdentity IdentifyFile(const std::string& file_name) {
+  try {
+    return formats::IdentityOf(formats::ReadInputFile(file_name, UINT64_MAX));
+  } catch (const std::bad_alloc&) {
+    formats::RefuseRead(file_name, "out of memory");
+  }
 }
 
 std::unique_ptr<TFoot> ReadImage(const std::string& file_name, const ReadOptions& options) {

@@ -1,0 +1,59 @@
+// A file's identity as read: what a build tool keeps to know later whether the file there
+// still holds the bytes that were decoded.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "bitmap_builder.h"
+#include "foot/formats.h"
+#include "foot/support/exception.h"
+#include "test_support.h"
+
+namespace foot {
+namespace {
+
+namespace fs = std::filesystem;
+
+int64_t ModificationNs(const std::string& path) {
+  const auto since_epoch = fs::last_write_time(path).time_since_epoch();
+  const auto file_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch);
+  // file_time_type counts from its own epoch; the system clock's differs by a constant.
+  const auto shift = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      fs::file_time_type::clock::now().time_since_epoch() -
+      std::chrono::system_clock::now().time_since_epoch());
+  return (file_ns - shift).count();
+}
+
+TEST(FileIdentity, TheDecodedBytesAreTheOnesIdentified) {
+  test::TempDir dir;
+  const std::string path = dir.File("face.bmp");
+  const std::vector<uint8_t> bytes = test::BuildBmp({3, 2, true, 24, std::vector<uint8_t>(18, 7)});
+  test::WriteFile(path, bytes);
+  std::vector<uint8_t> block(3 * 2 * 4);
+  const PixelBlockFor allocate = [&](int32_t, int32_t) { return block.data(); };
+  ReadOptions options;
+  options.identify = true;
+  const DecodedImage decoded = DecodeImage(path, allocate, options);
+  EXPECT_EQ(decoded.source.size, bytes.size());
+  // Within a microsecond: file_time_type and system_clock need not share a tick.
+  EXPECT_NEAR(static_cast<double>(decoded.source.mtime_ns),
+              static_cast<double>(ModificationNs(path)), 1e3);
+  EXPECT_EQ(IdentifyFile(path), decoded.source);
+  // One byte of another value, the size and time kept: another identity.
+  std::vector<uint8_t> changed = bytes;
+  changed.back() ^= 1;
+  const fs::file_time_type time = fs::last_write_time(path);
+  test::WriteFile(path, changed);
+  fs::last_write_time(path, time);
+  const FileIdentity now = IdentifyFile(path);
+  EXPECT_EQ(now.size, decoded.source.size);
+  EXPECT_EQ(now.mtime_ns, decoded.source.mtime_ns);
+  EXPECT_NE(now.hash, decoded.source.hash);
+  // Without asking, nothing is identified.
+  EXPECT_EQ(DecodeImage(path, allocate).source, FileIdentity{});
+  EXPECT_THROW(IdentifyFile(dir.File("missing.bmp")), Exception);
+}
+
+}  // namespace
+}  // namespace foot
