@@ -193,6 +193,7 @@ ComposeOptions ParseCompose(const Words& words) {
   options.premultiply = words.Has("premultiply");
   options.trim = words.Has("trim");
   options.skip_unchanged = words.Has("skip-unchanged");
+  options.report = words.Value("report").value_or("");
   options.background = words.Value("background").value_or("");
   options.preview = words.Value("preview").value_or("");
   options.invert = words.Has("invert");

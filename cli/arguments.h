@@ -27,7 +27,8 @@ struct ComposeOptions {
   bool bleed = false;
   bool premultiply = false;     // colours multiplied by alpha in the outputs
   bool trim = false;            // transparent edges cut off; the kept box's offset printed
-  bool skip_unchanged = false;  // faces whose outputs are newer than every input are skipped
+  bool skip_unchanged = false;  // faces whose build record still matches are skipped
+  std::string report;           // the JSON report's file; empty for none
   unsigned jobs = 0;            // 0: one per core
   uint64_t max_pixels = DefaultMaxPixels;  // inputs of more pixels are refused
   WriteOptions write;                      // PNG level, WebP quality

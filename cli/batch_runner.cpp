@@ -66,6 +66,7 @@ BatchResult RunBatch(const std::vector<std::string>& names,
   std::size_t done = 0;
   std::atomic<bool> stop{false};
   BatchResult result;
+  result.outcomes.resize(count);
   auto clear_progress = [&] {
     if (settings.progress) err << "\r\033[K";
   };
@@ -76,6 +77,13 @@ BatchResult RunBatch(const std::vector<std::string>& names,
       const std::string name = Quoted(names[next_report]);
       ++next_report;
       if (!slot.ran) continue;
+      JobOutcome& outcome = result.outcomes[next_report - 1];
+      outcome.report = slot.report;
+      outcome.state = !slot.failures.empty() ? JobState::Failed
+                      : slot.report.skipped  ? JobState::Skipped
+                                             : JobState::Done;
+      for (const std::exception_ptr& failure : slot.failures)
+        outcome.errors.push_back(DescribeFailure(failure));
       clear_progress();
       for (const std::string& warning : slot.report.warnings)
         err << "foot: " << warning << "\n";

@@ -26,8 +26,17 @@ struct JobReport {
   bool skipped = false;               // nothing had to be done
 };
 
+// What became of a job.
+enum class JobState { NotRun, Done, Skipped, Failed };
+struct JobOutcome {
+  JobState state = JobState::NotRun;
+  JobReport report;                 // what the job returned (warnings, out line, skipped)
+  std::vector<std::string> errors;  // DescribeFailure text of each failure
+};
+
 // What a batch came to.
 struct BatchResult {
+  std::vector<JobOutcome> outcomes;  // one per job, in the order of the jobs
   std::size_t failed = 0;
   std::size_t skipped = 0;
   bool stopped = false;  // a failure no later job could escape ended the batch

@@ -1,12 +1,21 @@
 #include "compose_command.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
 #include "batch_runner.h"
 #include "cli_error.h"
+#include "compose_report.h"
+#include "foot/support/text_routines.h"
 #include "foot/tool/output_job.h"
 #include "image_io.h"
 #include "pixel_edits.h"
@@ -68,8 +77,8 @@ std::optional<std::string> ConstantChannelWarning(const std::string& mask_name, 
 // face's record is made its own under the lock and then changed without it. A channel
 // that is the same everywhere adds a warning.
 void ImportMask(TFoot& image, const std::string& mask, Channel channel, uint64_t max_pixels,
-                std::vector<std::string>& warnings) {
-  const FootPtr mask_image = LoadImage(mask, max_pixels);
+                std::vector<std::string>& warnings, FileIdentity& identity) {
+  const FootPtr mask_image = LoadImage(mask, max_pixels, &identity);
   const TFootData& face = *image.Data;
   const TFootData& m = *mask_image->Data;
   if (m.Width != face.Width || m.Height != face.Height) {
@@ -89,45 +98,92 @@ void ImportMask(TFoot& image, const std::string& mask, Channel channel, uint64_t
 
 namespace {
 
-// The time a file was last changed, or none when it is not there.
-std::optional<std::filesystem::file_time_type> ChangeTime(const std::string& name) {
-  std::error_code error;
-  const auto time = std::filesystem::last_write_time(name, error);
-  if (error) return std::nullopt;
-  return time;
+std::string TrimText(const TrimRecord& trim) {
+  return "x=" + std::to_string(trim.x) + " y=" + std::to_string(trim.y);
 }
 
-// True when every output of the job is newer than every input (face, mask, background).
-bool OutputsAreFresh(const ComposeJob& job, const ComposeOptions& options) {
-  std::vector<std::string> inputs = {job.face, job.mask};
-  if (!job.preview.empty()) inputs.push_back(options.background);
+// The inputs of a job as its work reads them, without their identities.
+std::vector<InputStamp> InputsOf(const ComposeJob& job, const ComposeOptions& options) {
+  std::vector<InputStamp> inputs = {{"face", job.face, {}}, {"mask", job.mask, {}}};
+  if (!job.preview.empty()) inputs.push_back({"background", options.background, {}});
+  return inputs;
+}
+
+std::vector<std::string> OutputsOf(const ComposeJob& job) {
   std::vector<std::string> outputs = {job.output};
   if (!job.preview.empty()) outputs.push_back(job.preview);
-  std::optional<std::filesystem::file_time_type> newest_input;
-  for (const std::string& input : inputs) {
-    const auto time = ChangeTime(input);
-    if (!time) return false;  // a missing input is reported by the work itself
-    if (!newest_input || *time > *newest_input) newest_input = time;
+  return outputs;
+}
+
+bool HasExtension(const std::vector<std::string>& names, const char* extension) {
+  for (const std::string& name : names) {
+    if (LowerText(std::filesystem::path(name).extension().string()) == extension) return true;
   }
-  for (const std::string& output : outputs) {
-    const auto time = ChangeTime(output);
-    if (!time || *time <= *newest_input) return false;
+  return false;
+}
+
+// True when the record says the job's outputs are what doing it now would write.
+bool UpToDate(const BuildEntry& recorded, const ComposeJob& job, const ComposeOptions& options) {
+  if (recorded.recipe != ComposeRecipe(options, OutputsOf(job))) return false;
+  const std::vector<InputStamp> inputs = InputsOf(job, options);
+  if (recorded.inputs.size() != inputs.size()) return false;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (recorded.inputs[i].role != inputs[i].role || recorded.inputs[i].path != inputs[i].path)
+      return false;
   }
-  return true;
+  const std::vector<std::string> outputs = OutputsOf(job);
+  if (recorded.outputs.size() != outputs.size()) return false;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (recorded.outputs[i].path != outputs[i]) return false;
+  }
+  return OutputsUnchanged(recorded.outputs) && InputsUnchanged(recorded.inputs);
 }
 
 }  // namespace
 
-JobReport ComposeOne(const ComposeJob& job, const ComposeOptions& options,
-                     const WriteOptions* write) {
-  const WriteOptions& write_options = write != nullptr ? *write : options.write;
-  JobReport report;
-  if (options.skip_unchanged && OutputsAreFresh(job, options)) {
-    report.skipped = true;
-    return report;
+std::string ComposeRecipe(const ComposeOptions& options, const std::vector<std::string>& outputs) {
+  std::string recipe =
+      std::string("foot ") + FOOT_VERSION + "; channel " + ChannelName(options.channel) +
+      (options.invert ? "; invert" : "") + (options.bleed ? "; bleed" : "") +
+      (options.premultiply ? "; premultiply" : "") + (options.trim ? "; trim" : "");
+  // The encoders' settings shape only the files of their format.
+  if (HasExtension(outputs, ".png")) {
+    recipe += "; png level " + std::to_string(options.write.png_level);
   }
-  const FootPtr image = LoadImage(job.face, options.max_pixels);
-  ImportMask(*image, job.mask, options.channel, options.max_pixels, report.warnings);
+  if (HasExtension(outputs, ".webp")) {
+    recipe += options.write.webp_lossless
+                  ? std::string("; webp lossless")
+                  : "; webp quality " + std::to_string(options.write.webp_quality);
+  }
+  return recipe;
+}
+
+std::string RecordFolderOf(const std::string& output) {
+  const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
+std::string RecordKeyOf(const std::string& output) {
+  return std::filesystem::path(output).filename().string();
+}
+
+ComposeResult ComposeOne(const ComposeJob& job, const ComposeOptions& options,
+                         const BuildEntry* recorded, const WriteOptions* write) {
+  const WriteOptions& write_options = write != nullptr ? *write : options.write;
+  ComposeResult result;
+  JobReport& report = result.report;
+  BuildEntry& entry = result.entry;
+  if (options.skip_unchanged && recorded != nullptr && UpToDate(*recorded, job, options)) {
+    entry = *recorded;
+    report.skipped = true;
+    if (entry.trim) report.out = TrimText(*entry.trim);
+    return result;
+  }
+  entry.recipe = ComposeRecipe(options, OutputsOf(job));
+  entry.inputs = InputsOf(job, options);
+  const FootPtr image = LoadImage(job.face, options.max_pixels, &entry.inputs[0].identity);
+  ImportMask(*image, job.mask, options.channel, options.max_pixels, report.warnings,
+             entry.inputs[1].identity);
   if (options.invert || options.bleed || options.premultiply || options.trim) {
     MakePrivate(*image);
     if (options.invert) InvertAlpha(image->Data->Bits, image->Data->PixelCount);
@@ -135,7 +191,7 @@ JobReport ComposeOne(const ComposeJob& job, const ComposeOptions& options,
   }
   FootPtr preview;
   if (!job.preview.empty()) {
-    preview = LoadImage(options.background, options.max_pixels);
+    preview = LoadImage(options.background, options.max_pixels, &entry.inputs[2].identity);
     std::lock_guard lock(LibraryMutex());
     tool::DrawOnPreview(*image, preview.get());
   }
@@ -143,73 +199,216 @@ JobReport ComposeOne(const ComposeJob& job, const ComposeOptions& options,
   // for the output alone.
   if (options.premultiply) PremultiplyAlpha(image->Data->Bits, image->Data->PixelCount);
   if (options.trim) {
-    const TrimBox box = OpaqueBox(image->Data->Bits, image->Data->Width, image->Data->Height);
-    MoveBoxToStart(image->Data->Bits, image->Data->Width, box);
+    const int32_t full_width = image->Data->Width;
+    const int32_t full_height = image->Data->Height;
+    const TrimBox box = OpaqueBox(image->Data->Bits, full_width, full_height);
+    MoveBoxToStart(image->Data->Bits, full_width, box);
     {
       std::lock_guard lock(LibraryMutex());
       ShrinkToBox(*image, box);
     }
-    report.out = "x=" + std::to_string(box.x) + " y=" + std::to_string(box.y);
+    entry.trim = TrimRecord{box.x, box.y, box.width, box.height, full_width, full_height};
+    report.out = TrimText(*entry.trim);
   }
+  entry.width = image->Data->Width;
+  entry.height = image->Data->Height;
   MakeFolderOf(job.output);
   WriteImage(*image, job.output, write_options);
   if (preview) {
     MakeFolderOf(job.preview);
     WriteImage(*preview, job.preview, write_options);
   }
-  return report;
+  // The outputs are stamped once they are in place (a batch commits them later).
+  for (const std::string& output : OutputsOf(job))
+    entry.outputs.push_back(OutputStamp{output, 0, 0, 0});
+  return result;
 }
+
+namespace {
+
+// The records of the folders a run writes into, read before its work; what the run changed
+// is merged into each record as it is when written, under a lock on its folder, so that
+// runs into one folder side by side (make -j) keep each other's entries.
+class RecordBook {
+ public:
+  RecordBook(const std::vector<ComposeJob>& jobs, bool read) {
+    for (const ComposeJob& job : jobs) {
+      const std::string folder = RecordFolderOf(job.output);
+      if (folders_.count(folder) == 0 && read) folders_[folder].before = ReadBuildRecord(folder);
+    }
+  }
+
+  const BuildEntry* Find(const ComposeJob& job) const {
+    const auto folder = folders_.find(RecordFolderOf(job.output));
+    if (folder == folders_.end()) return nullptr;
+    const auto found = folder->second.before.find(RecordKeyOf(job.output));
+    return found == folder->second.before.end() ? nullptr : &found->second;
+  }
+
+  // A job done: its outputs stamped as they are now in place. A job whose output is not
+  // there loses its entry, so the next run does it again.
+  void Done(const ComposeJob& job, BuildEntry entry) {
+    for (OutputStamp& output : entry.outputs) {
+      const std::optional<OutputStamp> stamp = StampOutput(output.path);
+      if (!stamp) {
+        Failed(job);
+        return;
+      }
+      output = *stamp;
+    }
+    folders_[RecordFolderOf(job.output)].changes[RecordKeyOf(job.output)] = std::move(entry);
+  }
+  // A job that failed loses its entry: one of its outputs may have been put in place.
+  void Failed(const ComposeJob& job) {
+    folders_[RecordFolderOf(job.output)].changes[RecordKeyOf(job.output)] = std::nullopt;
+  }
+
+  // Writes the records that change. A record that cannot be written is reported and fails
+  // the run (its outputs are in place; the next run makes its faces again); false then.
+  bool Write(std::ostream& err) const {
+    bool kept_all = true;
+    for (const auto& [folder, kept] : folders_) {
+      try {
+        const FolderLock lock(folder);
+        if (!lock.Held()) continue;  // no folder: nothing of the run is in it
+        BuildRecord record = ReadBuildRecord(folder);
+        const BuildRecord before = record;
+        for (const auto& [key, entry] : kept.changes) {
+          if (entry) {
+            record[key] = *entry;
+          } else {
+            record.erase(key);
+          }
+        }
+        if (record != before) WriteBuildRecord(folder, record);
+      } catch (...) {
+        err << "foot: " << DescribeFailure(std::current_exception())
+            << " (the build record; the outputs are in place)\n";
+        kept_all = false;
+      }
+    }
+    return kept_all;
+  }
+
+ private:
+  // An exclusive lock on a folder for as long as the object lives.
+  class FolderLock {
+   public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+      if (fd_ >= 0) {
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+      }
+    }
+    ~FolderLock() {
+      if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+   private:
+    int fd_;
+  };
+
+  struct Folder {
+    BuildRecord before;
+    std::map<std::string, std::optional<BuildEntry>> changes;  // entries set or removed
+  };
+  std::map<std::string, Folder> folders_;
+};
+
+}  // namespace
 
 int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& err, bool terminal) {
   const std::vector<ComposeJob> jobs = PlanCompose(options);
+  // One face keeps a record only when asked to skip; batch work always does, so that a
+  // later --skip-unchanged run knows what this one wrote.
+  const bool keep_record = options.skip_unchanged || options.Batch();
+  RecordBook records(jobs, keep_record);
+  std::vector<ComposeResult> results(jobs.size());
+  std::vector<JobOutcome> outcomes(jobs.size());
+  bool stopped = false;
   if (!options.Batch()) {
-    JobReport report;
+    JobOutcome& outcome = outcomes[0];
     try {
-      report = ComposeOne(jobs[0], options);
+      results[0] = ComposeOne(jobs[0], options, records.Find(jobs[0]));
+      outcome.report = results[0].report;
+      outcome.state = outcome.report.skipped ? JobState::Skipped : JobState::Done;
+    } catch (...) {
+      outcome.state = JobState::Failed;
+      outcome.errors.push_back(DescribeFailure(std::current_exception()));
+      err << "foot: " << outcome.errors.back() << "\n";
+    }
+    for (const std::string& warning : outcome.report.warnings)
+      err << "foot: " << warning << "\n";
+    if (!outcome.report.out.empty()) out << outcome.report.out << "\n";
+    if (outcome.report.skipped) err << "foot: 1 of 1 faces skipped (unchanged)\n";
+  } else {
+    std::error_code error;
+    std::filesystem::create_directories(options.output, error);
+    if (error) {
+      err << "foot: Cannot make the folder \"" << options.output << "\": " << error.message()
+          << ".\n";
+      return 1;
+    }
+    std::vector<std::string> names;
+    for (const ComposeJob& job : jobs)
+      names.push_back(job.face);
+    BatchSettings settings;
+    settings.jobs = options.jobs != 0 ? options.jobs : CoreCount();
+    settings.progress = terminal;
+    BatchResult result = RunBatch(
+        names,
+        [&](std::size_t i, TACommitGroup& group) {
+          WriteOptions write = options.write;
+          write.commit_group = &group;
+          write.commit_tag = i;
+          results[i] = ComposeOne(jobs[i], options, records.Find(jobs[i]), &write);
+          return results[i].report;
+        },
+        settings, out, err);
+    outcomes = std::move(result.outcomes);
+    stopped = result.stopped;
+  }
+  std::size_t failed = 0;
+  std::size_t skipped = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    switch (outcomes[i].state) {
+      case JobState::Done:
+      case JobState::Skipped:
+        records.Done(jobs[i], results[i].entry);
+        break;
+      case JobState::Failed:
+        records.Failed(jobs[i]);
+        break;
+      case JobState::NotRun:
+        break;
+    }
+    if (outcomes[i].state == JobState::Failed) ++failed;
+    if (outcomes[i].state == JobState::Skipped) ++skipped;
+  }
+  const bool recorded = !keep_record || records.Write(err);
+  if (!options.report.empty()) {
+    try {
+      WriteComposeReport(options.report, jobs, options, results, outcomes, stopped);
     } catch (...) {
       err << "foot: " << DescribeFailure(std::current_exception()) << "\n";
       return 1;
     }
-    for (const std::string& warning : report.warnings)
-      err << "foot: " << warning << "\n";
-    if (!report.out.empty()) out << report.out << "\n";
-    if (report.skipped) err << "foot: 1 of 1 faces skipped (unchanged)\n";
-    return 0;
   }
-  std::error_code error;
-  std::filesystem::create_directories(options.output, error);
-  if (error) {
-    err << "foot: Cannot make the folder \"" << options.output << "\": " << error.message()
-        << ".\n";
+  if (!options.Batch()) return failed != 0 || !recorded ? 1 : 0;
+  if (stopped) return 1;
+  if (failed != 0) {
+    err << "foot: " << failed << " of " << jobs.size() << " faces failed"
+        << (skipped != 0 ? ", " + std::to_string(skipped) + " skipped (unchanged)" : "") << "\n";
     return 1;
   }
-  std::vector<std::string> names;
-  for (const ComposeJob& job : jobs)
-    names.push_back(job.face);
-  BatchSettings settings;
-  settings.jobs = options.jobs != 0 ? options.jobs : CoreCount();
-  settings.progress = terminal;
-  const BatchResult result = RunBatch(
-      names,
-      [&](std::size_t i, TACommitGroup& group) {
-        WriteOptions write = options.write;
-        write.commit_group = &group;
-        write.commit_tag = i;
-        return ComposeOne(jobs[i], options, &write);
-      },
-      settings, out, err);
-  if (result.stopped) return 1;
-  const std::string skipped = std::to_string(result.skipped) + " of " +
-                              std::to_string(jobs.size()) + " faces skipped" + " (unchanged)";
-  if (result.failed != 0) {
-    err << "foot: " << result.failed << " of " << jobs.size() << " files failed"
-        << (result.skipped != 0 ? ", " + std::to_string(result.skipped) + " skipped (unchanged)"
-                                : "")
-        << "\n";
-    return 1;
+  if (skipped != 0) {
+    err << "foot: " << skipped << " of " << jobs.size() << " faces skipped (unchanged)\n";
   }
-  if (result.skipped != 0) err << "foot: " << skipped << "\n";
-  return 0;
+  return recorded ? 0 : 1;
 }
 
 }  // namespace foot::cli

@@ -6,9 +6,9 @@
 
 _foot_command_options() {  # _foot_command_options COMMAND: the options COMMAND takes
   case $1 in
-    compose) echo -c --channel --mask-pattern --exclude --skip-unchanged -o --output -f --format \
-      --invert --premultiply --trim --bleed --background --preview -j --jobs --max-pixels \
-      --png-level --webp-quality -h --help ;;
+    compose) echo -c --channel --mask-pattern --exclude --skip-unchanged --report -o --output -f \
+      --format --invert --premultiply --trim --bleed --background --preview -j --jobs \
+      --max-pixels --png-level --webp-quality -h --help ;;
     info) echo --json --max-pixels -h --help ;;
     convert) echo --bleed --max-pixels --png-level --webp-quality -h --help ;;
   esac
@@ -16,8 +16,8 @@ _foot_command_options() {  # _foot_command_options COMMAND: the options COMMAND 
 
 _foot_takes_value() {  # _foot_takes_value OPTION: whether OPTION takes a value
   case $1 in
-    -c | --channel | --mask-pattern | --exclude | -o | --output | -f | --format | --background | \
-      --preview | -j | --jobs | --max-pixels | --png-level | --webp-quality) return 0 ;;
+    -c | --channel | --mask-pattern | --exclude | --report | -o | --output | -f | --format | \
+      --background | --preview | -j | --jobs | --max-pixels | --png-level | --webp-quality) return 0 ;;
   esac
   return 1
 }
@@ -32,7 +32,7 @@ _foot_value() {
     --exclude | --background)
       compopt -o filenames 2>/dev/null || true
       mapfile -t COMPREPLY < <(_foot_image_files "$2") ;;
-    -o | --output | --preview)
+    --report | -o | --output | --preview)
       compopt -o filenames 2>/dev/null || true
       mapfile -t COMPREPLY < <(_foot_output_files "$2") ;;
     -f | --format)

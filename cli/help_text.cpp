@@ -21,7 +21,7 @@ Commands:
 Inputs are read by their content, whatever their names: PNG, JPEG, WebP, TGA, GIF (the
 first frame), BMP (every common depth) and .f, the library's raw format. Outputs go by
 extension: .f, .bmp (32-bit with alpha), .png (8-bit RGBA), .webp (lossless unless
---webp-quality) and .tga (32-bit RLE); alpha is straight, never premultiplied. JPEG
+--webp-quality) and .tga (32-bit RLE); alpha is straight unless compose --premultiply. JPEG
 holds no alpha, so it is not written. An input of more than {max-pixels} pixels ({max-pixels-power}) is
 refused before it is decoded unless --max-pixels allows it.
 

@@ -29,12 +29,13 @@ FootPtr NewFoot() {
   return FootPtr(new TFoot());
 }
 
-FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels) {
+FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels, FileIdentity* identity) {
   FootPtr image = NewFoot();
   ReadOptions options;
   options.max_pixels = max_pixels;
+  options.identify = identity != nullptr;
   // The block is made under the lock; the decoding runs without it.
-  DecodeImage(
+  const DecodedImage decoded = DecodeImage(
       file_name,
       [&](int32_t width, int32_t height) {
         std::lock_guard lock(LibraryMutex());
@@ -42,6 +43,7 @@ FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels) {
         return image->Data->Bits;
       },
       options);
+  if (identity != nullptr) *identity = decoded.source;
   return image;
 }
 

@@ -131,6 +131,57 @@ its preview) are all newer than the face, its mask and the background; a face wi
 output missing is made. The faces skipped are counted at the end on standard error, as
 .IR "foot: 3 of 10 faces skipped (unchanged)" .
 Meant for batch work, it is taken for a single face too.)roff"});
+  table.push_back({.name = "report",
+                   .arg = "FILE",
+                   .commands = InCompose,
+                   .completion = OutputFiles,
+                   .help = {{InCompose, Options, "",
+                             "write what became of each face to FILE as JSON (written\n"
+                             "whole, also when faces fail or the batch stops)"}},
+                   .man = R"roff(Writes what became of each face to
+.I FILE
+as JSON, through a temporary put in place when complete, also when faces failed or a
+failure stopped the batch: an object whose
+.B faces
+holds one entry per face in the order of the faces, with its
+.BR face ,
+.BR mask ,
+.B background
+(null without one),
+.BR outputs ,
+.B status
+.RB ( built ,
+.BR skipped ,
+.B failed
+or
+.BR "not run" ),
+the sprite's
+.B width
+and
+.BR height ,
+with
+.B \-\-trim
+a
+.B trim
+object (the kept box's
+.BR x ,
+.BR y ,
+.BR width ,
+.BR height ,
+and the size before,
+.BR full_width ,
+.BR full_height ),
+the
+.B warnings
+and the
+.B error
+(null when none); then the counts
+.BR built ,
+.BR skipped ,
+.BR failed ,
+.B not_run
+and whether the batch was
+.BR stopped .)roff"});
   table.push_back(
       {.name = "output",
        .short_name = 'o',

@@ -54,7 +54,7 @@ TEST_F(BatchWork, MasksAmongTheFacesExcludedFacesAndFallbackPatterns) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
             "foot: \"art/d.bmp\": Cannot read \"art/d_mask.bmp\": no such file.\n"
-            "foot: 1 of 1 files failed\n");
+            "foot: 1 of 1 faces failed\n");
   // Nothing left to do is a usage error, not a silent success.
   const RunResult none =
       Run({"compose", "art/c.bmp", "--mask-pattern", "{stem}_mask.bmp", "--exclude", "*.bmp"});

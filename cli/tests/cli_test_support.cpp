@@ -161,7 +161,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name != ".state") names.push_back(name);
+    if (name != ".state" && name != ".foot-build") names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

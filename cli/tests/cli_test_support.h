@@ -72,7 +72,8 @@ std::string DemoFile(const std::string& name);
 // different pictures).
 std::vector<uint8_t> PatternBmp(int32_t width, int32_t height, uint8_t seed);
 
-// The files of a folder (names only), sorted, without the programs' log folder.
+// The files of a folder (names only), sorted, without the programs' log folder and foot's
+// build record.
 std::vector<std::string> FilesIn(const std::string& folder);
 
 }  // namespace foot::cli::test

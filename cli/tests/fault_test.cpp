@@ -255,7 +255,7 @@ TEST_F(BatchFaults, AnOutputWhoseFlushFailsKeepsItsOldFileAndTheOthersAreDone) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "foot: \"faces/s103.bmp\": Cannot write \"out/s103.f\": Input/output error.\n"
-              "foot: 1 of 6 files failed\n");
+              "foot: 1 of 6 faces failed\n");
     for (const std::string& name : names) {
       SCOPED_TRACE(name);
       EXPECT_EQ(ReadFile(work_.File("out/" + name + ".f")),
@@ -357,7 +357,7 @@ TEST_F(BatchFaults, ABatchIntoTwoFoldersFlushesAndReportsBoth) {
                   "\": Input/output error (the new file is in place).\n";
     }
   }
-  expected += "foot: 3 of 3 files failed\n";
+  expected += "foot: 3 of 3 faces failed\n";
   EXPECT_EQ(failed.err, expected);
   expect_outputs_in_place();
   std::vector<std::string> files = OutputNames(names, ".f");

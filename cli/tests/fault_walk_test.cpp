@@ -238,6 +238,8 @@ class FaultWalk : public ::testing::TestWithParam<std::tuple<WritePath, bool>> {
         bool named = false;
         for (const std::string& target : targets_)
           named = named || run.err.find('"' + target + '"') != std::string::npos;
+        // A batch also writes its build record beside the outputs.
+        named = named || (path_.batch && run.err.find("\"out/.foot-build\"") != std::string::npos);
         if (!named) problems << "no target is named; ";
       } else if (std::find(inputs_.begin(), inputs_.end(), concerned) != inputs_.end()) {
         if (run.err.find('"' + concerned + '"') == std::string::npos) {

@@ -304,7 +304,7 @@ TEST_F(FootProgram, BatchEqualsOneByOne) {
               "foot: \"in/e.bmp\": Cannot read \"in/e_mask.bmp\": no such file.\n"
               "foot: \"in/f.bmp\": Cannot read \"in/f_mask.bmp\": not a picture this library "
               "reads (starts with 6E 6F 74 20 61 20 70 69).\n"
-              "foot: 2 of 6 files failed\n");
+              "foot: 2 of 6 faces failed\n");
     std::vector<std::string> expected_files;
     for (const auto& f : faces) {
       const std::string stem = f.stem;
