@@ -3,7 +3,10 @@
 // has released and whose memory it has reused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <cstdio>
@@ -70,6 +73,39 @@ TEST(StopSignals, RemovalTakesOnlyTheNamesRegisteredAtThatMoment) {
   for (const std::string& decoy : decoys)
     EXPECT_TRUE(fs::exists(decoy)) << decoy << " was removed";
   EXPECT_EQ(test::NamesIn(dir.Path()).size(), decoys.size());
+}
+
+// A stop noted while stops are deferred ends the process only once the program says it is
+// done, as the signal would have (the named temporaries removed); a second stop ends it at
+// once. Each case runs in a child process, which the signal ends.
+TEST(StopSignals, ADeferredStopEndsTheProcessWhenTheProgramIsDone) {
+  test::TempDir dir;
+  for (const bool second_signal : {false, true}) {
+    SCOPED_TRACE(second_signal ? "a second signal" : "one signal");
+    const std::string temporary = NameIn(dir, 't', 0, second_signal ? 1 : 0);
+    const std::string went_on = NameIn(dir, 'w', 0, second_signal ? 1 : 0);
+    Touch(temporary);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::InstallStopSignals();
+      platform::DeferStops(true);
+      platform::RegisterTemporary(temporary.c_str());
+      ::raise(SIGTERM);
+      // Still running: the stop is only noted, and the temporary is still there.
+      if (platform::DeferredStop() != SIGTERM || !fs::exists(temporary)) ::_exit(3);
+      ::close(::open(went_on.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+      if (second_signal) ::raise(SIGHUP);
+      platform::CompleteDeferredStop();
+      ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), second_signal ? SIGHUP : SIGTERM);
+    EXPECT_TRUE(fs::exists(went_on)) << "the first signal ended the process";
+    EXPECT_FALSE(fs::exists(temporary));
+  }
 }
 
 }  // namespace

@@ -13,6 +13,18 @@ void InstallStopHandlers() {
   platform::InstallStopSignals();
 }
 
+void DeferStops(bool defer) {
+  platform::DeferStops(defer);
+}
+
+int StopRequested() {
+  return platform::DeferredStop();
+}
+
+void FinishDeferredStop() {
+  platform::CompleteDeferredStop();
+}
+
 TAReplaceFileStream::TAReplaceFileStream(const std::string& file_name)
     : TAFileStream(file_name), file_(std::make_unique<platform::ReplacementFile>()) {
   if (!file_->Create(FileName)) {

@@ -29,6 +29,16 @@ class TACommitGroup;
 // without unnamed files.
 void InstallStopHandlers();
 
+// For a program that finishes what it began before it stops (foot's batch work), after
+// InstallStopHandlers: from DeferStops(true) on, the first SIGINT, SIGTERM or SIGHUP is
+// only noted (StopRequested gives its number, 0 before one) and a second stops the
+// process at once, as without deferring. FinishDeferredStop ends deferring and, when a
+// stop was noted, stops the process as that signal would have (the temporaries removed,
+// the usual status); it returns when none was.
+void DeferStops(bool defer);
+int StopRequested();
+void FinishDeferredStop();
+
 // Writes go to a temporary in the file's folder (see platform::ReplacementFile; a symbolic
 // link at FileName is followed, and the file it leads to replaced, the link kept); Commit
 // puts it in the file's place at once, on whatever thread it runs, or HandOver gives it to

@@ -37,6 +37,9 @@ std::atomic<int> naming_sections{0};
 // Read by a handler: a model whose first use in a thread allocates nothing.
 __attribute__((tls_model("initial-exec"))) thread_local int own_naming_sections = 0;
 std::atomic<bool> stopping{false};
+// Whether the first stop is only noted, and the signal noted.
+std::atomic<bool> deferring{false};
+std::atomic<int> deferred{0};
 
 sigset_t StopSignalSet() {
   sigset_t set;
@@ -75,6 +78,13 @@ void Pause() {
 
 extern "C" void OnStopSignal(int signal_number) {
   const int saved = errno;
+  if (deferring.load()) {
+    int none = 0;
+    if (deferred.compare_exchange_strong(none, signal_number)) {
+      errno = saved;
+      return;
+    }
+  }
   stopping.store(true);
   // The sections of the thread the handler runs on are not waited for: it cannot go on
   // until the handler is done.
@@ -115,6 +125,20 @@ void InstallHandlers() {
 void InstallStopSignals() {
   static std::once_flag once;
   std::call_once(once, InstallHandlers);
+}
+
+void DeferStops(bool defer) {
+  deferring.store(defer);
+}
+
+int DeferredStop() {
+  return deferred.load();
+}
+
+void CompleteDeferredStop() {
+  deferring.store(false);
+  const int signal_number = deferred.load();
+  if (signal_number != 0) OnStopSignal(signal_number);
 }
 
 int RegisterTemporary(const char* name) {

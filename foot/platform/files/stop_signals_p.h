@@ -22,6 +22,17 @@ namespace foot::platform {
 // alone.
 void InstallStopSignals();
 
+// While Defer holds, the first stop signal is only noted, so that the program can finish
+// what it began and stop cleanly (DeferredStop tells it); a second one stops the process
+// at once, as without deferring.
+void DeferStops(bool defer);
+// The stop signal noted while deferring; 0 for none.
+int DeferredStop();
+// Ends deferring; when a stop signal was noted, stops the process as its handler would
+// have (the registered names removed, the signal raised again with its default action).
+// Returns when none was noted.
+void CompleteDeferredStop();
+
 // Names the handlers can keep at once: enough for every temporary of a batch's commit
 // group (see ReplacementGroupLimit) and those being written beside it.
 inline constexpr int TemporarySlots = 1024;
