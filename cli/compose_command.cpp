@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include "batch_runner.h"
 #include "cli_error.h"
 #include "compose_report.h"
+#include "foot/support/replace_file_stream.h"
 #include "foot/support/text_routines.h"
 #include "foot/tool/output_job.h"
 #include "image_io.h"
@@ -319,6 +321,19 @@ class RecordBook {
   std::map<std::string, Folder> folders_;
 };
 
+const char* SignalName(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
 }  // namespace
 
 int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& err, bool terminal) {
@@ -359,6 +374,10 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
     BatchSettings settings;
     settings.jobs = options.jobs != 0 ? options.jobs : CoreCount();
     settings.progress = terminal;
+    // A stop by signal ends a batch cleanly: no face is begun after it, the faces under
+    // way are finished and put in place, the record and the report are written, and then
+    // the process ends as the signal asks. A second signal ends it at once.
+    DeferStops(true);
     BatchResult result = RunBatch(
         names,
         [&](std::size_t i, TACommitGroup& group) {
@@ -370,10 +389,11 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
         },
         settings, out, err);
     outcomes = std::move(result.outcomes);
-    stopped = result.stopped;
+    stopped = result.stopped || StopRequested() != 0;
   }
   std::size_t failed = 0;
   std::size_t skipped = 0;
+  std::size_t not_begun = 0;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     switch (outcomes[i].state) {
       case JobState::Done:
@@ -386,6 +406,7 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
       case JobState::NotRun:
         break;
     }
+    if (outcomes[i].state == JobState::NotRun) ++not_begun;
     if (outcomes[i].state == JobState::Failed) ++failed;
     if (outcomes[i].state == JobState::Skipped) ++skipped;
   }
@@ -399,6 +420,15 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
     }
   }
   if (!options.Batch()) return failed != 0 || !recorded ? 1 : 0;
+  if (const int signal_number = StopRequested()) {
+    err << "foot: stopped by " << SignalName(signal_number) << ": "
+        << (jobs.size() - not_begun) << " of " << jobs.size() << " faces done or failed, "
+        << not_begun << " not begun\n";
+    out << std::flush;
+    err << std::flush;
+    FinishDeferredStop();
+  }
+  FinishDeferredStop();  // ends deferring: from here a signal stops at once
   if (stopped) return 1;
   if (failed != 0) {
     err << "foot: " << failed << " of " << jobs.size() << " faces failed"
