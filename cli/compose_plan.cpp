@@ -101,6 +101,84 @@ std::vector<Face> WalkFolder(const std::string& folder, const std::optional<File
   return files;
 }
 
+// A file as outputs are compared with inputs: its absolute path, normal, with the links
+// of the part that exists resolved, and its identity when it is there.
+struct FileKey {
+  std::string path;
+  std::optional<FileId> id;
+};
+
+FileKey KeyOf(const std::string& name) {
+  std::error_code error;
+  fs::path path = fs::absolute(name, error);
+  if (!error) {
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    if (!error) path = resolved;
+  }
+  return {path.lexically_normal().string(), IdOf(name)};
+}
+
+// Files by path and by identity, each with a value.
+template <typename Value>
+class FileTable {
+ public:
+  // The value of the file key names, by its path or its identity; null when none.
+  const Value* Find(const FileKey& key) const {
+    if (const auto at = paths_.find(key.path); at != paths_.end()) return &at->second;
+    if (key.id) {
+      if (const auto at = ids_.find(*key.id); at != ids_.end()) return &at->second;
+    }
+    return nullptr;
+  }
+  // Adds the file; one already there keeps its value.
+  void Add(const FileKey& key, const Value& value) {
+    paths_.emplace(key.path, value);
+    if (key.id) ids_.emplace(*key.id, value);
+  }
+
+ private:
+  std::map<std::string, Value> paths_;
+  std::map<FileId, Value> ids_;
+};
+
+// Throws UsageError when an output of the jobs (a sprite or a preview) is one of the run's
+// inputs (a face, a mask, the background) or an output planned before it.
+void CheckOutputs(const std::vector<ComposeJob>& jobs, const ComposeOptions& options) {
+  FileTable<std::string> inputs;  // what each input is, as a message names it
+  auto add_input = [&](const std::string& name, const std::string& what) {
+    if (!name.empty()) inputs.Add(KeyOf(name), what + " '" + name + "'");
+  };
+  for (const ComposeJob& job : jobs)
+    add_input(job.face, "the face");
+  for (const ComposeJob& job : jobs)
+    add_input(job.mask, "the mask");
+  if (!options.preview.empty()) add_input(options.background, "the background");
+  FileTable<std::size_t> outputs;  // the job that writes each output
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const ComposeJob& job = jobs[i];
+    const std::pair<const std::string&, const char*> files[] = {{job.output, "output"},
+                                                                {job.preview, "preview"}};
+    for (const auto& [name, what] : files) {
+      if (name.empty()) continue;
+      const FileKey key = KeyOf(name);
+      if (const std::string* input = inputs.Find(key)) {
+        throw UsageError(std::string(what) + " '" + name + "' would replace " + *input, "compose");
+      }
+      if (const std::size_t* writer = outputs.Find(key)) {
+        if (*writer == i) {
+          throw UsageError(
+              "the output and the preview of '" + job.face + "' would both write '" + name + "'",
+              "compose");
+        }
+        throw UsageError("faces '" + jobs[*writer].face + "' and '" + job.face +
+                             "' would both write '" + name + "'",
+                         "compose");
+      }
+      outputs.Add(key, i);
+    }
+  }
+}
+
 // Whether an --exclude glob matches face, by its path or its file name.
 bool Excluded(const std::string& face, const std::vector<std::string>& excludes) {
   const std::string name = fs::path(face).filename().string();
@@ -153,15 +231,6 @@ std::vector<ComposeJob> PlanBatch(const ComposeOptions& options) {
     }
   }
   std::vector<ComposeJob> jobs;
-  std::map<std::string, std::string> writers;  // each output's face
-  auto claim = [&](const std::string& name, const std::string& face) {
-    const auto [at, fresh] = writers.emplace(Normal(name), face);
-    if (!fresh) {
-      throw UsageError(
-          "faces '" + at->second + "' and '" + face + "' would both write '" + name + "'",
-          "compose");
-    }
-  };
   for (const Face& face : faces) {
     if (masks.count(Normal(face.path)) != 0 || Excluded(face.path, options.excludes)) continue;
     ComposeJob job;
@@ -176,7 +245,6 @@ std::vector<ComposeJob> PlanBatch(const ComposeOptions& options) {
     job.output = (folder / (fs::path(face.path).stem().string() + options.format))
                      .lexically_normal()
                      .string();
-    claim(job.output, face.path);
     if (!options.preview.empty()) {
       const bool in_own_folder = options.preview.find('/') == std::string::npos;
       const fs::path base =
@@ -184,7 +252,6 @@ std::vector<ComposeJob> PlanBatch(const ComposeOptions& options) {
       job.preview = (base / ExpandPattern(options.preview, face.path, false, face.relpath))
                         .lexically_normal()
                         .string();
-      claim(job.preview, face.path);
     }
     jobs.push_back(std::move(job));
   }
@@ -250,10 +317,20 @@ std::string MaskFor(const std::string& face, const std::vector<std::string>& pat
 }
 
 std::vector<ComposeJob> PlanCompose(const ComposeOptions& options) {
-  if (!options.Batch()) {
-    return {ComposeJob{options.faces[0], options.mask, options.output, options.preview}};
+  std::vector<ComposeJob> jobs;
+  if (options.Batch()) {
+    jobs = PlanBatch(options);
+  } else {
+    std::error_code error;
+    if (fs::is_directory(options.faces[0], error)) {
+      throw UsageError("face '" + options.faces[0] +
+                           "' is a folder; folders are walked only in batch work (--mask-pattern)",
+                       "compose");
+    }
+    jobs = {ComposeJob{options.faces[0], options.mask, options.output, options.preview}};
   }
-  return PlanBatch(options);
+  CheckOutputs(jobs, options);
+  return jobs;
 }
 
 }  // namespace foot::cli

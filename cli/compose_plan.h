@@ -47,8 +47,10 @@ std::string MaskFor(const std::string& face, const std::vector<std::string>& pat
 // placeholders in -o to -o/{relpath}, so that a tree is mirrored; a preview pattern
 // without '/' is taken in that folder, one with '/' in -o. Names are normalised lexically.
 //
-// Throws UsageError when two faces would write the same file, or no face is left; throws
-// CliError when a folder cannot be read.
+// Throws UsageError, before anything is read or written, when an output (sprite or
+// preview) is one of the run's inputs (a face, a mask, the background) or another
+// output, by path or by file identity; when the one face of one-face work is a folder;
+// or when no face is left. Throws CliError when a folder cannot be read.
 std::vector<ComposeJob> PlanCompose(const ComposeOptions& options);
 
 }  // namespace foot::cli
