@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "compose_plan.h"
 #include "foot/platform/win32/file_handle.h"
 #include "foot/support/path_routines.h"
 #include "foot/support/text_routines.h"
@@ -188,6 +189,7 @@ ComposeOptions ParseCompose(const Words& words) {
   options.mask_patterns = words.Values("mask-pattern");
   for (const std::string& pattern : options.mask_patterns) {
     if (pattern.empty()) Usage("empty --mask-pattern", topic);
+    CheckPlaceholders(pattern, "--mask-pattern");
   }
   options.excludes = words.Values("exclude");
   options.premultiply = words.Has("premultiply");
@@ -210,6 +212,16 @@ ComposeOptions ParseCompose(const Words& words) {
     if (WriteFormatOf(options.output)) {
       Usage("in batch work --output is a folder, not '" + options.output + "'", topic);
     }
+    CheckPlaceholders(options.output, "--output");
+    if (const std::size_t first = FindPlaceholder(options.output); first != std::string::npos) {
+      // The outputs' folders are made from the pattern; the fixed folder before the first
+      // placeholder holds them all.
+      options.output_pattern = options.output;
+      const std::size_t slash = options.output.rfind('/', first);
+      options.output = slash == std::string::npos ? "."
+                       : slash == 0               ? "/"
+                                                  : options.output.substr(0, slash);
+    }
     if (auto format = words.Value("format")) {
       std::string ext = LowerText((*format)[0] == '.' ? *format : "." + *format);
       if (!WriteFormatOf("x" + ext) || ext.find('.', 1) != std::string::npos) {
@@ -218,6 +230,7 @@ ComposeOptions ParseCompose(const Words& words) {
       options.format = ext;
     }
     if (!options.preview.empty()) {
+      CheckPlaceholders(options.preview, "--preview");
       if (options.preview.find("{stem}") == std::string::npos) {
         Usage("in batch work --preview is a name pattern with {stem}", topic);
       }

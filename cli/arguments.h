@@ -19,10 +19,15 @@ struct ComposeOptions {
   std::vector<std::string> mask_patterns;
   std::vector<std::string> excludes;   // batch work: faces matching one of these are left out
   Channel channel = Channel::Average;  // the window's default
-  std::string output;                  // a file; for batch work a folder
-  std::string format = ".f";           // extension of the outputs of batch work
+  // A file; for batch work the folder of the outputs, or with placeholders in -o the folder
+  // before the first placeholder ("." when none), which every output lies in.
+  std::string output;
+  std::string output_pattern;  // batch work: -o when it holds placeholders, else empty
+  std::string format = ".f";   // extension of the outputs of batch work
   std::string background;
-  std::string preview;  // a file; for batch work a name pattern within the folder
+  // A file; for batch work a name pattern, taken in each face's output folder (with '/', in
+  // the folder of -o).
+  std::string preview;
   bool invert = false;
   bool bleed = false;
   bool premultiply = false;     // colours multiplied by alpha in the outputs

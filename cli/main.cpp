@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "cli_error.h"
 #include "compose_command.h"
 #include "convert_command.h"
 #include "foot/image/library_init.h"
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     status = Run(command);
   } catch (const foot::cli::UsageError& e) {
     std::cerr << "foot: " << e.what() << "\nTry 'foot " << e.Topic << " --help'.\n";
+  } catch (...) {
+    // A failure before the work began (a folder of faces that cannot be read).
+    std::cerr << "foot: " << foot::cli::DescribeFailure(std::current_exception()) << "\n";
+    status = 1;
   }
   foot::DoneLibrary();
   return status;

@@ -61,6 +61,33 @@ TEST_F(BatchWork, MasksAmongTheFacesExcludedFacesAndFallbackPatterns) {
   EXPECT_EQ(none.status, 2);
 }
 
+TEST_F(BatchWork, AFolderOfArtIsMirroredBelowTheOutputFolder) {
+  uint8_t seed = 0;
+  for (const char* name : {"art/chars/idle", "art/props/idle", "art/top"}) {
+    Put(std::string(name) + ".bmp", ++seed);
+    Put(std::string(name) + "_mask.bmp", ++seed);
+  }
+  const std::vector<std::string> tree = {"compose",         "art", "--mask-pattern",
+                                         "{stem}_mask.bmp", "-o",  "art/out"};
+  for (int run = 0; run < 2; ++run) {  // the outputs of the first are no faces of the second
+    SCOPED_TRACE(run);
+    const RunResult walked = Run(tree);
+    EXPECT_EQ(walked.status, 0) << walked.err;
+    EXPECT_EQ(walked.err, "");
+    EXPECT_EQ(FilesIn(work_.File("art/out")),
+              (std::vector<std::string>{"chars", "props", "top.f"}));
+    EXPECT_EQ(FilesIn(work_.File("art/out/chars")), std::vector<std::string>{"idle.f"});
+    EXPECT_EQ(FilesIn(work_.File("art/out/props")), std::vector<std::string>{"idle.f"});
+  }
+  // Faces named one by one, their folders kept by a placeholder of -o.
+  const RunResult named = Run({"compose", "art/chars/idle.bmp", "art/props/idle.bmp",
+                               "--mask-pattern", "{stem}_mask.bmp", "-o", "out/{dir}"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(FilesIn(work_.File("out")), std::vector<std::string>{"art"});
+  EXPECT_EQ(FilesIn(work_.File("out/art/chars")), std::vector<std::string>{"idle.f"});
+  EXPECT_EQ(FilesIn(work_.File("out/art/props")), std::vector<std::string>{"idle.f"});
+}
+
 // A 32-bit mask whose colour is black everywhere and whose alpha holds the shape.
 std::vector<uint8_t> AlphaOnlyMask(int32_t side) {
   foot::test::BmpRecipe recipe{side, side, true, 32, {}};

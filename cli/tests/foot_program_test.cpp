@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string_view>
 
 #include "arguments.h"
 #include "bitmap_builder.h"
@@ -369,6 +371,76 @@ TEST_F(FootProgram, UsageErrorsExitWith2) {
     EXPECT_EQ(run.err, c.err);
   }
   EXPECT_EQ(test::FilesIn(Dir()), std::vector<std::string>{}) << "a usage error writes nothing";
+}
+
+// Every file below folder (links as links, the programs' log folder left out), each with a
+// hash of its bytes.
+std::map<std::string, std::size_t> FilesBelow(const fs::path& folder) {
+  std::map<std::string, std::size_t> files;
+  for (auto at = fs::recursive_directory_iterator(folder); at != fs::end(at); ++at) {
+    const std::string name = at->path().lexically_relative(folder).string();
+    if (name == ".state") {
+      at.disable_recursion_pending();
+    } else if (at->is_symlink()) {
+      files[name] = std::hash<std::string>()(fs::read_symlink(at->path()).string());
+    } else if (at->is_regular_file()) {
+      const std::vector<uint8_t> bytes = ReadFile(at->path().string());
+      files[name] = std::hash<std::string_view>()(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+  }
+  return files;
+}
+
+TEST_F(FootProgram, OutputsNeverReplaceInputs) {
+  for (const char* name :
+       {"a.bmp", "m.bmp", "bk.bmp", "art/hero.bmp", "art/hero_mask.bmp", "tree/p/x.bmp",
+        "tree/q/x.bmp", "tree/p/x_mask.bmp", "tree/q/x_mask.bmp"}) {
+    fs::create_directories(fs::path(File(name)).parent_path());
+    WriteFile(File(name), test::PatternBmp(8, 8, static_cast<uint8_t>(name[0])));
+  }
+  fs::create_hard_link(File("a.bmp"), File("hard.bmp"));
+  fs::create_symlink("m.bmp", File("soft.bmp"));
+  fs::create_directory(File("p"));
+  fs::create_directory_symlink("p", File("q"));
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"art/hero.bmp", "art/hero_mask.bmp", "--mask-pattern", "{stem}_mask.bmp", "-o", "art", "-f",
+        "bmp"},
+       "output 'art/hero.bmp' would replace the face 'art/hero.bmp'"},
+      {{"art", "--mask-pattern", "{stem}_mask.bmp", "-o", "art/.", "-f", "bmp"},
+       "output 'art/hero.bmp' would replace the face 'art/hero.bmp'"},
+      {{"art/hero.bmp", "--mask-pattern", "{stem}_mask.bmp", "-o", "art", "--background", "bk.bmp",
+        "--preview", "{stem}_mask.bmp"},
+       "preview 'art/hero_mask.bmp' would replace the mask 'art/hero_mask.bmp'"},
+      {{"a.bmp", "m.bmp", "-o", "a.bmp"}, "output 'a.bmp' would replace the face 'a.bmp'"},
+      {{"a.bmp", "m.bmp", "-o", "none/../m.bmp"},
+       "output 'none/../m.bmp' would replace the mask 'm.bmp'"},
+      {{"a.bmp", "m.bmp", "-o", "hard.bmp"}, "output 'hard.bmp' would replace the face 'a.bmp'"},
+      {{"a.bmp", "m.bmp", "-o", "o.bmp", "--background", "bk.bmp", "--preview", "soft.bmp"},
+       "preview 'soft.bmp' would replace the mask 'm.bmp'"},
+      {{"a.bmp", "m.bmp", "-o", "o.bmp", "--background", "bk.bmp", "--preview", "bk.bmp"},
+       "preview 'bk.bmp' would replace the background 'bk.bmp'"},
+      {{"a.bmp", "m.bmp", "-o", "same.bmp", "--background", "bk.bmp", "--preview", "./same.bmp"},
+       "the output and the preview of 'a.bmp' would both write './same.bmp'"},
+      // q is a link to p: two names of one output.
+      {{"tree", "--mask-pattern", "{stem}_mask.bmp", "-o", "{relpath}"},
+       "faces 'tree/p/x.bmp' and 'tree/q/x.bmp' would both write 'q/x.f'"},
+      {{"art", "m.bmp"},
+       "face 'art' is a folder; folders are walked only in batch work (--mask-pattern)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {"compose"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto before = FilesBelow(work_.Path());
+    const RunResult run = RunFoot(args, Dir());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "foot: " + c.message + "\nTry 'foot compose --help'.\n");
+    EXPECT_EQ(FilesBelow(work_.Path()), before) << "nothing read is written over";
+  }
 }
 
 TEST_F(FootProgram, HelpForEachCommand) {
