@@ -177,6 +177,18 @@ void CheckOutputs(const std::vector<ComposeJob>& jobs, const ComposeOptions& opt
       outputs.Add(key, i);
     }
   }
+  // The report is written too: over no input and no output.
+  if (!options.report.empty()) {
+    const FileKey key = KeyOf(options.report);
+    if (const std::string* input = inputs.Find(key)) {
+      throw UsageError("report '" + options.report + "' would replace " + *input, "compose");
+    }
+    if (const std::size_t* writer = outputs.Find(key)) {
+      throw UsageError(
+          "report '" + options.report + "' would replace an output of '" + jobs[*writer].face + "'",
+          "compose");
+    }
+  }
 }
 
 // Whether an --exclude glob matches face, by its path or its file name.

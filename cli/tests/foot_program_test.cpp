@@ -430,6 +430,10 @@ TEST_F(FootProgram, OutputsNeverReplaceInputs) {
        "faces 'tree/p/x.bmp' and 'tree/q/x.bmp' would both write 'q/x.f'"},
       {{"art", "m.bmp"},
        "face 'art' is a folder; folders are walked only in batch work (--mask-pattern)"},
+      {{"a.bmp", "m.bmp", "-o", "o.bmp", "--report", "m.bmp"},
+       "report 'm.bmp' would replace the mask 'm.bmp'"},
+      {{"art/hero.bmp", "--mask-pattern", "{stem}_mask.bmp", "-o", "out", "--report", "out/hero.f"},
+       "report 'out/hero.f' would replace an output of 'art/hero.bmp'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
