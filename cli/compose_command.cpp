@@ -421,9 +421,8 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
   }
   if (!options.Batch()) return failed != 0 || !recorded ? 1 : 0;
   if (const int signal_number = StopRequested()) {
-    err << "foot: stopped by " << SignalName(signal_number) << ": "
-        << (jobs.size() - not_begun) << " of " << jobs.size() << " faces done or failed, "
-        << not_begun << " not begun\n";
+    err << "foot: stopped by " << SignalName(signal_number) << ": " << (jobs.size() - not_begun)
+        << " of " << jobs.size() << " faces done or failed, " << not_begun << " not begun\n";
     out << std::flush;
     err << std::flush;
     FinishDeferredStop();

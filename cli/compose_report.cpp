@@ -9,7 +9,7 @@ namespace foot::cli {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;  // the fields in the order a reader expects
 
 const char* StateName(JobState state) {
   switch (state) {

@@ -33,8 +33,9 @@ Run 'foot COMMAND --help' for a command's options; 'man foot' for more.
 )";
 
 constexpr const char* ComposeUsage = R"(Usage: foot compose FACE MASK [OPTION]...
-  or:  foot compose FACE... --mask-pattern PATTERN [-o DIR] [OPTION]...
+  or:  foot compose FACE|FOLDER... --mask-pattern PATTERN [-o DIR] [OPTION]...
 Make a foot: load FACE, take the alpha from a channel of MASK (same size), save it.
+No output may be one of the inputs (exit status 2 before anything is read).
 
 )";
 
@@ -43,16 +44,18 @@ Batch work (several faces, in parallel):
 )";
 
 constexpr const char* ComposeNotes =
-    R"(A failed file is reported and the others go on; failures, warnings and trimmed boxes
+    R"(A failed face is reported and the others go on; failures, warnings and trimmed boxes
 ("FACE": x=X y=Y) come in the order of the faces. A failure that every later face would
-meet too (no permission, a full disk) stops the batch with one message. Progress shows
-on a terminal only.
+meet too (no permission, a full disk) stops the batch with one message. Ctrl-C, SIGTERM
+or SIGHUP begin no more faces, finish those under way, then end foot (again: at once).
+Progress shows on a terminal only.
 
 Examples:
   foot compose photo.jpg mask.png -c luma -o hero.png
   foot compose face.bmp mask.bmp --background Skin/bk.bmp --preview preview.png
   foot compose sprites/*.tga --mask-pattern 'masks/{stem}_mask.png' -o out -f png --bleed
   foot compose art/*.png --mask-pattern '{stem}_mask.png' --skip-unchanged --trim -o out
+  foot compose art --mask-pattern 'masks/{relpath}/{stem}.png' -o out -f png --report r.json
 )";
 
 constexpr const char* InfoUsage = R"(Usage: foot info [OPTION]... FILE...

@@ -79,17 +79,29 @@ The foot is made all the same and the exit status is not changed.)roff"});
                    .commands = InCompose,
                    .help = {{InCompose, Batch, "",
                              "each face's mask; {stem} is the face's name without its\n"
-                             "extension, {name} its file name, {dir} its folder; a pattern\n"
+                             "extension, {name} its file name, {dir} its folder, {relpath}\n"
+                             "its folder below the FACE folder it was found in; a pattern\n"
                              "without '/' is taken in the face's folder (e.g. {stem}_mask.bmp);\n"
                              "given again, a fallback: the first that names a file is used.\n"
-                             "Files that a face's pattern names are masks, not faces"}},
+                             "Files that a face's pattern names are masks, not faces. A FACE\n"
+                             "that is a folder is searched for pictures, subfolders included"}},
                    .man = R"roff(Batch work: each face's mask.
 .B {stem}
 stands for the face's file name without its extension,
 .B {name}
-for its file name and
+for its file name,
 .B {dir}
-for its folder. A pattern without a slash is taken in the face's folder, so
+for its folder as given
+.RB ( .
+when none) and
+.B {relpath}
+for its folder below the
+.I FACE
+folder it was found in
+.RB ( .
+for a face directly in it, and for a face named as a file). Each is filled in once
+(text it puts in is not read again), and any other lower-case word in braces is a usage
+error. A pattern without a slash is taken in the face's folder, so
 .B {stem}_mask.bmp
 finds
 .I art/hero_mask.bmp
@@ -99,7 +111,19 @@ Given several times, the patterns are fallbacks: for each face the first that na
 existing file is used (when none does, the first, and the face fails with the missing
 mask). A file that a face's pattern names is that face's mask, not a face of its own, so
 .B foot compose *.png \-\-mask\-pattern '{stem}_mask.png'
-works with the masks among the files.)roff"});
+works with the masks among the files.
+.IP
+A
+.I FACE
+that is a folder is searched for pictures, subfolders included: every file whose
+content is a picture foot reads, in the order of their paths; names beginning with a dot,
+links to folders and the output folder are left out. The outputs mirror the tree below
+it, so
+.B foot compose art \-\-mask\-pattern 'masks/{relpath}/{stem}.png' \-o out \-f png
+writes
+.I out/chars/idle.png
+for
+.IR art/chars/idle.png .)roff"});
   // A glob over the faces: bash offers their names to help write one.
   table.push_back({.name = "exclude",
                    .arg = "GLOB",
@@ -123,14 +147,26 @@ too). Given again, for more. Leaving out every face is a usage error.)roff"});
   table.push_back({.name = "skip-unchanged",
                    .commands = InCompose,
                    .help = {{InCompose, Batch, "",
-                             "skip a face whose outputs are all newer than the face, its mask\n"
-                             "and the background"}},
-                   .man = R"roff(Skip a face whose outputs (the foot and, with
-.BR \-\-preview ,
-its preview) are all newer than the face, its mask and the background; a face with an
-output missing is made. The faces skipped are counted at the end on standard error, as
+                             "skip a face whose build record still matches: the same options\n"
+                             "and inputs (face, mask, background, by their bytes) and its\n"
+                             "outputs as they were written; its --trim offset is still printed"}},
+                   .man = R"roff(Skip a face whose outputs would come out the same: foot keeps a
+build record,
+.IR .foot\-build ,
+in each output folder, with what each face's outputs were made from (the face, the mask
+chosen among the patterns and the background, each by its size, modification time and
+a hash of its bytes as read; the options that shape the outputs; the output format;
+foot's version) and the outputs as they were put in place. A face is skipped only when
+all of that still holds: another option, an input replaced (even with its old time kept),
+another mask found, or an output deleted or edited makes it again. A record that is
+missing or cannot be read means the faces are made again, never an error. A skipped
+face's
+.B \-\-trim
+offset is printed from the record. The faces skipped are counted at the end on standard
+error, as
 .IR "foot: 3 of 10 faces skipped (unchanged)" .
-Meant for batch work, it is taken for a single face too.)roff"});
+Batch work always keeps the record; for a single face it is read and kept only with this
+option.)roff"});
   table.push_back({.name = "report",
                    .arg = "FILE",
                    .commands = InCompose,
@@ -194,7 +230,8 @@ and whether the batch was
                  "chooses the format: .f, .bmp, .png, .webp or .tga"},
                 {InCompose, Batch, "DIR",
                  "the folder for the foots, made if missing (default {output-folder});\n"
-                 "each is DIR/{stem} with the format's extension; a name with a\n"
+                 "each is DIR/{relpath}/{stem} with the format's extension, or, when\n"
+                 "DIR holds a placeholder ('out/{dir}'), that folder; a name with a\n"
                  "picture's extension is refused"}},
        .man = R"roff(The foot's file (default
 .IR {output} ;
@@ -207,12 +244,29 @@ or
 .BR .tga .
 In batch work the folder of the outputs (default
 .IR {output-folder} ,
-made if missing); each output is named after its face's stem. There a name with a
-picture's extension is a usage error
+made if missing); each output is named after its face's stem and goes into the
+folder's subfolder
+.B {relpath}
+(see
+.BR \-\-mask\-pattern ),
+so that a tree of faces is mirrored; when
+.I OUT
+holds placeholders
+.RB ( {stem} ,
+.BR {name} ,
+.BR {dir} ,
+.BR {relpath} ),
+it names each face's folder instead
+.RB ( "\-o 'out/{dir}'" ).
+There a name with a picture's extension is a usage error
 .RI ( "in batch work \-\-output is a folder, not 'out/x.png'" ),
 and so are two faces that would write one file, as faces of one stem in two folders
 .RI ( "faces 'a/x.bmp' and 'b/x.bmp' would both write '{output-folder}/x.f'" );
-nothing is written then.)roff"});
+nothing is written then. An output or preview that is one of the run's inputs (a face,
+a mask, the background), by name or as the same file through a link, is a usage error
+too, for one face and for many
+.RI ( "output 'art/hero.png' would replace the face 'art/hero.png'" ),
+and so is a preview that is the output.)roff"});
   table.push_back({.name = "format",
                    .short_name = 'f',
                    .arg = "FORMAT",
@@ -294,16 +348,19 @@ that scaling or filtering the image later shows no dark fringe. Alpha does not c
                 {InCompose, Batch, "PATTERN",
                  "with --background: each preview's name in DIR, with {stem}"}},
        .man = R"roff(Where the blended picture goes. In batch work a name pattern with
-.BR {stem} ,
-placed in the output folder.)roff"});
+.B {stem}
+(and any other placeholder of
+.BR \-\-mask\-pattern ),
+placed beside each face's output, or below the output folder when it holds a slash.)roff"});
   table.push_back(
       {.name = "jobs",
        .short_name = 'j',
        .arg = "N",
        .commands = InCompose,
-       .help = {{InCompose, Batch, "", "files worked on at once (default: the number of cores)"}},
+       .help = {{InCompose, Batch, "",
+                 "faces worked on at once (default, and 0: the number of cores)"}},
        .man =
-           R"roff(Batch work: how many faces are worked on at once (default: the number of cores).)roff"});
+           R"roff(Batch work: how many faces are worked on at once, 1 to 1024 (default, and 0: the number of cores).)roff"});
   table.push_back({.name = "json",
                    .commands = InInfo,
                    .help = {{InInfo, Options, "",
