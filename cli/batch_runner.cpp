@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "batch_runner_hooks.h"
 #include "cli_error.h"
 #include "foot/platform/files/parallel_runs.h"
 #include "foot/platform/files/replacement_group.h"
@@ -33,6 +34,11 @@ std::string Quoted(const std::string& name) {
 
 }  // namespace
 
+BatchHooks& TestHooks() {
+  static BatchHooks hooks;
+  return hooks;
+}
+
 unsigned CoreCount() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
@@ -56,9 +62,14 @@ BatchResult RunBatch(const std::vector<std::string>& names,
   const std::size_t count = names.size();
   const std::size_t threads =
       std::clamp<std::size_t>(settings.jobs, 1, std::max<std::size_t>(count, 1));
+  const BatchHooks hooks = TestHooks();
+  auto step = [&](BatchStep reached) {
+    if (hooks.step) hooks.step(reached);
+  };
   // Besides the group, each thread may hold a stream being written and a finished file of
   // a job not yet counted against the limit.
-  const std::size_t group_limit = platform::ReplacementGroupLimit(2 * threads);
+  const std::size_t group_limit =
+      hooks.group_files != 0 ? hooks.group_files : platform::ReplacementGroupLimit(2 * threads);
   TACommitGroup group;
   std::mutex lock;  // guards the slots, the streams and the counts below
   std::vector<Slot> slots(count);
@@ -96,8 +107,13 @@ BatchResult RunBatch(const std::vector<std::string>& names,
     }
     out << std::flush;
   };
-  // Commits the files of the jobs finished so far; their reports are then final.
+  // Commits the files of the jobs finished so far; their reports are then final. One
+  // commit at a time, from taking its list to settling it: every file of a job in the list
+  // was handed over before the job finished, so it is in this very group commit, and its
+  // failure is recorded before the job is settled.
+  std::mutex commit_lock;
   auto commit = [&] {
+    std::lock_guard serial(commit_lock);
     std::vector<std::size_t> finished;
     {
       std::lock_guard guard(lock);
@@ -105,15 +121,20 @@ BatchResult RunBatch(const std::vector<std::string>& names,
         if (slots[i].finished && !slots[i].settled) finished.push_back(i);
       }
     }
+    step(BatchStep::ListTaken);
     const std::vector<TACommitGroup::Failure> failures = group.Commit();
-    std::lock_guard guard(lock);
-    for (const TACommitGroup::Failure& failure : failures) {
-      slots[failure.tag].failures.push_back(failure.error);
-      if (IsFatalFailure(failure.error)) stop = true;
+    step(BatchStep::Committed);
+    {
+      std::lock_guard guard(lock);
+      for (const TACommitGroup::Failure& failure : failures) {
+        slots[failure.tag].failures.push_back(failure.error);
+        if (IsFatalFailure(failure.error)) stop = true;
+      }
+      for (const std::size_t i : finished)
+        slots[i].settled = true;
+      report_settled();
     }
-    for (const std::size_t i : finished)
-      slots[i].settled = true;
-    report_settled();
+    step(BatchStep::Settled);
   };
   platform::RunInParallel(count, threads, [&](std::size_t i) {
     JobReport report;
@@ -134,9 +155,9 @@ BatchResult RunBatch(const std::vector<std::string>& names,
       slot.report = std::move(report);
       // A commit running beside the job may have failed one of its files already.
       if (failure) slot.failures.insert(slot.failures.begin(), failure);
-      // A failed job's report is final once its files are committed; one that failed
-      // before it wrote a file has none waiting.
-      if (failure || !run) slot.settled = true;
+      // A job that did not run has no file waiting; any other, failed or not, may have
+      // handed files over, and its report is final once a commit has taken it.
+      if (!run) slot.settled = true;
       if (failure && IsFatalFailure(failure)) stop = true;
       ++done;
       report_settled();

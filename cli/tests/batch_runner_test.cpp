@@ -2,12 +2,17 @@
 // makes is in place when it returns, whatever thread the job runs on.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch_runner.h"
+#include "batch_runner_hooks.h"
+#include "cli_error.h"
 #include "cli_test_support.h"
 #include "foot/support/commit_group.h"
 #include "foot/support/replace_file_stream.h"
@@ -20,6 +25,30 @@ namespace fs = std::filesystem;
 
 std::vector<uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
+}
+
+// A folder that is not empty where the file Name is to go once handed over: its rename
+// fails.
+void BlockTarget(const foot::test::TempDir& dir, const std::string& name) {
+  fs::create_directory(dir.File(name));
+  foot::test::WriteFile(dir.File(name + "/kept"), Bytes("kept"));
+}
+
+// The batch's test hooks, set for a scope.
+class ScopedHooks {
+ public:
+  explicit ScopedHooks(BatchHooks hooks) { TestHooks() = std::move(hooks); }
+  ~ScopedHooks() { TestHooks() = BatchHooks{}; }
+  ScopedHooks(const ScopedHooks&) = delete;
+  ScopedHooks& operator=(const ScopedHooks&) = delete;
+};
+
+// Hands Name's bytes over to Group as the file Dir/NAME.f.
+void HandOverFile(const foot::test::TempDir& dir, const std::string& name, TACommitGroup& group,
+                  std::size_t tag) {
+  TAReplaceFileStream stream(dir.File(name + ".f"));
+  stream.WriteBuffer(name.data(), static_cast<int32_t>(name.size()));
+  stream.HandOver(group, tag);
 }
 
 TEST(BatchRunner, ASaveInAJobIsInPlaceWhenItReturns) {
@@ -77,6 +106,149 @@ TEST(BatchRunner, TheGroupCommitsWhatTheJobsHandOver) {
   }
   EXPECT_EQ(foot::cli::test::FilesIn(dir.Path().string()),
             (std::vector<std::string>{"a.f", "b.f", "c.f", "d.f"}));
+}
+
+// Two commits at once, held in the order that once lost a failure: the first takes its jobs
+// and commits the group, then waits while the second, whose list holds the same jobs,
+// commits nothing and settles them; only then does the first record what failed. Where
+// commits cannot overlap, the second never comes while the first is at work and the waits
+// end at their bound.
+class OverlappingCommits {
+ public:
+  void Step(BatchStep step) {
+    std::unique_lock lock(mutex_);
+    constexpr auto Bound = std::chrono::milliseconds(300);
+    switch (step) {
+      case BatchStep::ListTaken:
+        if (++lists_ == 1) {
+          changed_.notify_all();
+          changed_.wait_for(lock, Bound, [&] { return lists_ >= 2; });
+        } else {
+          changed_.notify_all();
+          changed_.wait_for(lock, std::chrono::seconds(30), [&] { return commits_ >= 1; });
+        }
+        break;
+      case BatchStep::Committed:
+        if (++commits_ == 1) {
+          changed_.notify_all();
+          changed_.wait_for(lock, Bound, [&] { return settles_ >= 1; });
+        }
+        break;
+      case BatchStep::Settled:
+        ++settles_;
+        break;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int lists_ = 0;
+  int commits_ = 0;
+  int settles_ = 0;
+};
+
+// A file whose commit fails fails its job, whichever of two overlapping commits held it.
+TEST(BatchRunner, AFailedCommitIsReportedWhenCommitsOverlap) {
+  foot::test::TempDir dir;
+  OverlappingCommits order;
+  BatchHooks hooks;
+  hooks.step = [&](BatchStep step) { order.Step(step); };
+  hooks.group_files = 1;
+  const ScopedHooks scoped(hooks);
+  const std::vector<std::string> names = {"a", "b"};
+  BatchSettings settings;
+  settings.jobs = 2;
+  std::ostringstream out;
+  std::ostringstream err;
+  const BatchResult result = RunBatch(
+      names,
+      [&](std::size_t i, TACommitGroup& group) {
+        HandOverFile(dir, names[i], group, i);
+        if (i == 0) BlockTarget(dir, "a.f");
+        JobReport report;
+        report.out = "made " + names[i];
+        return report;
+      },
+      settings, out, err);
+  EXPECT_EQ(result.failed, 1u);
+  EXPECT_EQ(err.str(), "foot: \"a\": Cannot write \"" + dir.File("a.f") + "\": Is a directory.\n");
+  EXPECT_EQ(out.str(), "\"b\": made b\n");
+  EXPECT_EQ(foot::test::ReadFile(dir.File("b.f")), Bytes("b"));
+}
+
+// A job that fails after it handed a file over is reported once that file's commit is
+// known: its own failure, then the commit's.
+TEST(BatchRunner, AFailedJobWaitsForTheCommitOfWhatItHandedOver) {
+  foot::test::TempDir dir;
+  const std::vector<std::string> names = {"a", "b"};
+  std::ostringstream out;
+  std::ostringstream err;
+  const BatchResult result = RunBatch(
+      names,
+      [&](std::size_t i, TACommitGroup& group) {
+        HandOverFile(dir, names[i], group, i);
+        if (i == 0) {
+          BlockTarget(dir, "a.f");
+          throw CliError("The preview of a failed.");
+        }
+        return JobReport{};
+      },
+      BatchSettings{}, out, err);
+  EXPECT_EQ(result.failed, 1u);
+  EXPECT_EQ(err.str(), "foot: \"a\": The preview of a failed.\nfoot: \"a\": Cannot write \"" +
+                           dir.File("a.f") + "\": Is a directory.\n");
+  EXPECT_EQ(foot::test::ReadFile(dir.File("b.f")), Bytes("b"));
+}
+
+// faces/sNNN.bmp with faces/sNNN_mask.bmp for Count sprites of Side x Side, the one at
+// Big of 2 x Side; the arguments of their batch into out/ at Jobs.
+std::vector<std::string> MakeBatch(const foot::test::TempDir& work, int count, int32_t side,
+                                   int big, const std::string& jobs) {
+  fs::create_directories(work.Path() / "faces");
+  std::vector<std::string> args = {"compose"};
+  for (int i = 0; i < count; ++i) {
+    const std::string stem = "faces/s" + std::to_string(100 + i);
+    const int32_t size = i == big ? 2 * side : side;
+    const auto seed = static_cast<uint8_t>(2 * i);
+    foot::test::WriteFile(work.File(stem + ".bmp"), test::PatternBmp(size, size, seed));
+    foot::test::WriteFile(work.File(stem + "_mask.bmp"), test::PatternBmp(size, size, seed + 1));
+    args.push_back(stem + ".bmp");
+  }
+  for (const char* word : {"--mask-pattern", "{stem}_mask.bmp", "-o", "out", "-j"})
+    args.push_back(word);
+  args.push_back(jobs);
+  return args;
+}
+
+const std::string ShimVariable = "LD_PRELOAD=" FOOT_FAULT_SHIM;
+// The sanitizers' runtime must come first among the loaded libraries unless told not to
+// check; the fault library is loaded before it.
+const std::string SanitizerVariable = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1";
+
+// One output whose flush to disk fails, among more than a group holds, at any job count.
+TEST(BatchRunner, AFailedCommitFailsTheBatchAtEveryJobCount) {
+  constexpr int Count = 150;
+  constexpr int Big = 75;
+  for (const char* jobs : {"1", "2", "8"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    foot::test::TempDir work;
+    const std::vector<std::string> args = MakeBatch(work, Count, 4, Big, jobs);
+    test::RunOptions options;
+    // The big sprite's .f: a 24-byte header and 8 x 8 pixels.
+    options.env = {ShimVariable, SanitizerVariable, "FOOT_FAULT_FSYNC=size:280"};
+    const test::RunResult run = test::RunFoot(args, work.Path().string(), options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "foot: \"faces/s175.bmp\": Cannot write \"out/s175.f\": Input/output error.\n"
+              "foot: 1 of 150 files failed\n");
+    std::vector<std::string> made;
+    for (int i = 0; i < Count; ++i) {
+      if (i != Big) made.push_back("s" + std::to_string(100 + i) + ".f");
+    }
+    EXPECT_EQ(test::FilesIn(work.File("out")), made);
+  }
 }
 
 }  // namespace
