@@ -80,9 +80,11 @@ BatchResult RunBatch(const std::vector<std::string>& names,
   auto clear_progress = [&] {
     if (settings.progress) err << "\r\033[K";
   };
-  // Writes the reports of the settled jobs at the head of the order.
+  // Writes the reports of the settled jobs at the head of the order. The first failure no
+  // later job could escape is shown as the stop, where its job stands; the jobs that ran
+  // beside it are reported all the same, but such failures of theirs are not repeated.
   auto report_settled = [&] {
-    while (next_report < count && slots[next_report].settled && !result.stopped) {
+    while (next_report < count && slots[next_report].settled) {
       Slot& slot = slots[next_report];
       const std::string name = Quoted(names[next_report]);
       ++next_report;
@@ -93,12 +95,12 @@ BatchResult RunBatch(const std::vector<std::string>& names,
       if (!slot.failures.empty()) {
         ++result.failed;
         for (const std::exception_ptr& failure : slot.failures) {
-          if (IsFatalFailure(failure)) {
+          if (!IsFatalFailure(failure)) {
+            err << "foot: " << name << ": " << DescribeFailure(failure) << "\n";
+          } else if (!result.stopped) {
             err << "foot: stopped at " << name << ": " << DescribeFailure(failure) << "\n";
             result.stopped = true;
-            break;
           }
-          err << "foot: " << name << ": " << DescribeFailure(failure) << "\n";
         }
         continue;
       }
@@ -166,6 +168,7 @@ BatchResult RunBatch(const std::vector<std::string>& names,
         err << "[" << done << "/" << count << "] " << names[i] << std::flush;
       }
     }
+    step(BatchStep::JobFinished);
     if (group.Pending() >= group_limit) commit();
   });
   commit();

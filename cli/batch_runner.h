@@ -39,10 +39,12 @@ struct BatchResult {
 // and commit_tag, or TAReplaceFileStream::HandOver) are committed together, in groups of
 // at most platform::ReplacementGroupLimit files: a file whose commit fails is reported the
 // same way under its job's name, and fails that job. A file a job commits itself is in
-// place when its Commit returns. A failure that every later job
-// would meet too (the output folder not writable, the disk full: IsFatalFailure) stops
-// the batch: no job starts after it, and it is the last thing reported, as "foot: stopped
-// at "NAME": MESSAGE".
+// place when its Commit returns. A failure that every later job would meet too (the
+// output folder not writable, the disk full: IsFatalFailure) stops the batch: no job
+// starts after it. It is reported where its job stands, as "foot: stopped at "NAME":
+// MESSAGE"; the jobs already running end and are reported as any other (their warnings,
+// and their lines when what they made is in place), but such failures of theirs are not
+// repeated.
 BatchResult RunBatch(const std::vector<std::string>& names,
                      const std::function<JobReport(std::size_t, TACommitGroup&)>& work,
                      const BatchSettings& settings, std::ostream& out, std::ostream& err);

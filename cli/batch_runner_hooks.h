@@ -8,9 +8,10 @@
 namespace foot::cli {
 
 enum class BatchStep {
-  ListTaken,  // a commit has taken the finished jobs it settles; its group's commit is next
-  Committed,  // the group's commit has returned; its failures are recorded next
-  Settled,    // the commit's jobs are settled and what could be reported is
+  JobFinished,  // a job's report and failure are recorded (and the batch stopped if it must)
+  ListTaken,    // a commit has taken the finished jobs it settles; its group's commit is next
+  Committed,    // the group's commit has returned; its failures are recorded next
+  Settled,      // the commit's jobs are settled and what could be reported is
 };
 
 struct BatchHooks {

@@ -2,6 +2,7 @@
 // makes is in place when it returns, whatever thread the job runs on.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include "batch_runner_hooks.h"
 #include "cli_error.h"
 #include "cli_test_support.h"
+#include "foot/platform/win32/file_handle.h"
 #include "foot/support/commit_group.h"
+#include "foot/support/exception.h"
 #include "foot/support/replace_file_stream.h"
 #include "test_support.h"
 
@@ -137,6 +140,8 @@ class OverlappingCommits {
       case BatchStep::Settled:
         ++settles_;
         break;
+      case BatchStep::JobFinished:
+        break;
     }
     changed_.notify_all();
   }
@@ -200,6 +205,84 @@ TEST(BatchRunner, AFailedJobWaitsForTheCommitOfWhatItHandedOver) {
   EXPECT_EQ(err.str(), "foot: \"a\": The preview of a failed.\nfoot: \"a\": Cannot write \"" +
                            dir.File("a.f") + "\": Is a directory.\n");
   EXPECT_EQ(foot::test::ReadFile(dir.File("b.f")), Bytes("b"));
+}
+
+// A failure no later job could escape, as the library's stream raises it for File.
+[[noreturn]] void FailWithFullDisk(const std::string& file) {
+  foot::Exception full("Cannot write stream for file \"" + file + "\".", "TAFileStream.Write",
+                       nullptr, false);
+  full.Reason = platform::SystemErrorText(ENOSPC);
+  throw full;
+}
+
+// Counts of what happened in a batch, for its jobs to wait on.
+class Events {
+ public:
+  void Add(int& event) {
+    std::lock_guard lock(mutex_);
+    ++event;
+    changed_.notify_all();
+  }
+  void WaitFor(const int& event, int count) {
+    std::unique_lock lock(mutex_);
+    ASSERT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [&] { return event >= count; }))
+        << "the batch never came so far";
+  }
+
+  int started = 0;
+  int finished = 0;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+// A failure that stops the batch stands where its job does, in the order of the jobs. The
+// jobs running beside it still end: what they put in place is reported, while their
+// failures of the same cause are not repeated. No job starts after the stop.
+TEST(BatchRunner, AfterAStopTheJobsThatRanAreReportedInTheirOrder) {
+  foot::test::TempDir dir;
+  Events events;
+  BatchHooks hooks;
+  hooks.step = [&](BatchStep step) {
+    if (step == BatchStep::JobFinished) events.Add(events.finished);
+  };
+  const ScopedHooks scoped(hooks);
+  const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+  std::vector<char> ran(names.size(), 0);
+  BatchSettings settings;
+  settings.jobs = 3;
+  std::ostringstream out;
+  std::ostringstream err;
+  const BatchResult result = RunBatch(
+      names,
+      [&](std::size_t i, TACommitGroup& group) {
+        ran[i] = 1;
+        JobReport report;
+        if (i == 0) {
+          events.WaitFor(events.started, 2);
+          FailWithFullDisk("a.f");
+        }
+        if (i == 1 || i == 2) {
+          // Started before the stop, ended after it.
+          events.Add(events.started);
+          events.WaitFor(events.finished, 1);
+          if (i == 2) FailWithFullDisk("c.f");
+          report.warnings = {"\"b\": a warning"};
+          report.out = "x=1 y=2";
+        }
+        HandOverFile(dir, names[i], group, i);
+        return report;
+      },
+      settings, out, err);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_EQ(result.failed, 2u);
+  EXPECT_EQ(err.str(),
+            "foot: stopped at \"a\": Cannot write \"a.f\": No space left on device.\n"
+            "foot: \"b\": a warning\n");
+  EXPECT_EQ(out.str(), "\"b\": x=1 y=2\n");
+  EXPECT_EQ(ran, (std::vector<char>{1, 1, 1, 0, 0}));
+  EXPECT_EQ(test::FilesIn(dir.Path().string()), std::vector<std::string>{"b.f"});
 }
 
 // faces/sNNN.bmp with faces/sNNN_mask.bmp for Count sprites of Side x Side, the one at
