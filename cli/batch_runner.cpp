@@ -176,6 +176,17 @@ BatchResult RunBatch(const std::vector<std::string>& names,
     clear_progress();
     err << std::flush;
   }
+  result.outcomes.reserve(count);
+  for (Slot& slot : slots) {
+    JobOutcome& outcome = result.outcomes.emplace_back();
+    outcome.state = !slot.ran                ? JobState::NotRun
+                    : !slot.failures.empty() ? JobState::Failed
+                    : slot.report.skipped    ? JobState::Skipped
+                                             : JobState::Done;
+    outcome.report = std::move(slot.report);
+    for (const std::exception_ptr& failure : slot.failures)
+      outcome.errors.push_back(DescribeFailure(failure));
+  }
   return result;
 }
 

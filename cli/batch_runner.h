@@ -26,11 +26,26 @@ struct JobReport {
   bool skipped = false;               // nothing had to be done
 };
 
+// What became of one job.
+enum class JobState {
+  NotRun,   // never started: the batch had stopped
+  Done,     // ran, and every file it handed over is in place
+  Skipped,  // ran and had nothing to do (JobReport::skipped)
+  Failed,   // failed itself, or a file it handed over could not be committed
+};
+struct JobOutcome {
+  JobState state = JobState::NotRun;
+  JobReport report;  // what the job returned (warnings, out line, skipped)
+  // The DescribeFailure text of each failure: the job's own, then its files' commits.
+  std::vector<std::string> errors;
+};
+
 // What a batch came to.
 struct BatchResult {
   std::size_t failed = 0;
   std::size_t skipped = 0;
-  bool stopped = false;  // a failure no later job could escape ended the batch
+  bool stopped = false;              // a failure no later job could escape ended the batch
+  std::vector<JobOutcome> outcomes;  // one per job, in the order of the jobs
 };
 
 // Runs Work(i, Group) for every item on up to Jobs threads. Each job's warnings and failure

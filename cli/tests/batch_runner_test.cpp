@@ -37,6 +37,22 @@ void BlockTarget(const foot::test::TempDir& dir, const std::string& name) {
   foot::test::WriteFile(dir.File(name + "/kept"), Bytes("kept"));
 }
 
+// Each job's outcome on a line: its state, its errors, warnings and line.
+std::vector<std::string> Outcomes(const BatchResult& result) {
+  std::vector<std::string> lines;
+  for (const JobOutcome& outcome : result.outcomes) {
+    static const char* const States[] = {"not run", "done", "skipped", "failed"};
+    std::string line = States[static_cast<int>(outcome.state)];
+    for (const std::string& error : outcome.errors)
+      line += "; error: " + error;
+    for (const std::string& warning : outcome.report.warnings)
+      line += "; warning: " + warning;
+    if (!outcome.report.out.empty()) line += "; out: " + outcome.report.out;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // The batch's test hooks, set for a scope.
 class ScopedHooks {
  public:
@@ -180,30 +196,42 @@ TEST(BatchRunner, AFailedCommitIsReportedWhenCommitsOverlap) {
   EXPECT_EQ(result.failed, 1u);
   EXPECT_EQ(err.str(), "foot: \"a\": Cannot write \"" + dir.File("a.f") + "\": Is a directory.\n");
   EXPECT_EQ(out.str(), "\"b\": made b\n");
+  EXPECT_EQ(Outcomes(result),
+            (std::vector<std::string>{"failed; error: Cannot write \"" + dir.File("a.f") +
+                                          "\": Is a directory.; out: made a",
+                                      "done; out: made b"}));
   EXPECT_EQ(foot::test::ReadFile(dir.File("b.f")), Bytes("b"));
 }
 
 // A job that fails after it handed a file over is reported once that file's commit is
-// known: its own failure, then the commit's.
+// known: its own failure, then the commit's. The caller learns what became of every job.
 TEST(BatchRunner, AFailedJobWaitsForTheCommitOfWhatItHandedOver) {
   foot::test::TempDir dir;
-  const std::vector<std::string> names = {"a", "b"};
+  const std::vector<std::string> names = {"a", "b", "c"};
   std::ostringstream out;
   std::ostringstream err;
   const BatchResult result = RunBatch(
       names,
       [&](std::size_t i, TACommitGroup& group) {
+        JobReport report;
+        report.skipped = i == 2;
+        if (report.skipped) return report;
         HandOverFile(dir, names[i], group, i);
         if (i == 0) {
           BlockTarget(dir, "a.f");
           throw CliError("The preview of a failed.");
         }
-        return JobReport{};
+        return report;
       },
       BatchSettings{}, out, err);
   EXPECT_EQ(result.failed, 1u);
-  EXPECT_EQ(err.str(), "foot: \"a\": The preview of a failed.\nfoot: \"a\": Cannot write \"" +
-                           dir.File("a.f") + "\": Is a directory.\n");
+  EXPECT_EQ(result.skipped, 1u);
+  const std::string commit_error = "Cannot write \"" + dir.File("a.f") + "\": Is a directory.";
+  EXPECT_EQ(err.str(),
+            "foot: \"a\": The preview of a failed.\nfoot: \"a\": " + commit_error + "\n");
+  EXPECT_EQ(Outcomes(result), (std::vector<std::string>{
+                                  "failed; error: The preview of a failed.; error: " + commit_error,
+                                  "done", "skipped"}));
   EXPECT_EQ(foot::test::ReadFile(dir.File("b.f")), Bytes("b"));
 }
 
@@ -281,6 +309,11 @@ TEST(BatchRunner, AfterAStopTheJobsThatRanAreReportedInTheirOrder) {
             "foot: stopped at \"a\": Cannot write \"a.f\": No space left on device.\n"
             "foot: \"b\": a warning\n");
   EXPECT_EQ(out.str(), "\"b\": x=1 y=2\n");
+  EXPECT_EQ(Outcomes(result), (std::vector<std::string>{
+                                  "failed; error: Cannot write \"a.f\": No space left on device.",
+                                  "done; warning: \"b\": a warning; out: x=1 y=2",
+                                  "failed; error: Cannot write \"c.f\": No space left on device.",
+                                  "not run", "not run"}));
   EXPECT_EQ(ran, (std::vector<char>{1, 1, 1, 0, 0}));
   EXPECT_EQ(test::FilesIn(dir.Path().string()), std::vector<std::string>{"b.f"});
 }
