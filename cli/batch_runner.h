@@ -51,15 +51,17 @@ struct BatchResult {
 // Runs Work(i, Group) for every item on up to Jobs threads. Each job's warnings and failure
 // go to Err ("foot: "NAME": MESSAGE") and its line to Out ("NAME": LINE), in the order of
 // the items. The files a job hands to Group under its index i (WriteOptions::commit_group
-// and commit_tag, or TAReplaceFileStream::HandOver) are committed together, in groups of
-// at most platform::ReplacementGroupLimit files: a file whose commit fails is reported the
-// same way under its job's name, and fails that job. A file a job commits itself is in
-// place when its Commit returns. A failure that every later job would meet too (the
-// output folder not writable, the disk full: IsFatalFailure) stops the batch: no job
-// starts after it. It is reported where its job stands, as "foot: stopped at "NAME":
-// MESSAGE"; the jobs already running end and are reported as any other (their warnings,
-// and their lines when what they made is in place), but such failures of theirs are not
-// repeated.
+// and commit_tag, or TAReplaceFileStream::HandOver) are committed together, by a thread of
+// the batch's own while the jobs go on: once the first job finished since the last commit
+// has waited about a second, or once the group holds as many files as the descriptor
+// limit lets wait (platform::ReplacementGroupLimit). A job is reported once a commit has
+// taken its files; a file whose commit fails is reported the same way under its job's
+// name, and fails that job. A file a job commits itself is in place when its Commit
+// returns. A failure that every later job would meet too (the output folder not writable,
+// the disk full: IsFatalFailure) stops the batch: no job starts after it. It is reported
+// where its job stands, as "foot: stopped at "NAME": MESSAGE"; the jobs already running
+// end and are reported as any other (their warnings, and their lines when what they made
+// is in place), but such failures of theirs are not repeated.
 BatchResult RunBatch(const std::vector<std::string>& names,
                      const std::function<JobReport(std::size_t, TACommitGroup&)>& work,
                      const BatchSettings& settings, std::ostream& out, std::ostream& err);

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch_runner.h"
@@ -235,6 +237,57 @@ TEST(BatchRunner, AFailedJobWaitsForTheCommitOfWhatItHandedOver) {
   EXPECT_EQ(foot::test::ReadFile(dir.File("b.f")), Bytes("b"));
 }
 
+// A group is committed once it is full, or once the first job finished since the last
+// commit has waited GroupWait: the jobs after them need not end first. The last job waits
+// for the first one's file, which only the group puts in place.
+TEST(BatchRunner, AGroupIsCommittedWhenItIsFullOrHasWaitedLongEnough) {
+  constexpr std::size_t GroupFiles = 8;
+  const struct {
+    const char* bound;
+    std::size_t jobs;
+    std::size_t group_files;  // 0: as many as the descriptor limit allows
+    std::chrono::milliseconds group_wait;
+  } cases[] = {
+      {"files", GroupFiles + 1, GroupFiles, std::chrono::hours(1)},
+      {"time", 2, 0, GroupWait},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound);
+    foot::test::TempDir dir;
+    BatchHooks hooks;
+    hooks.group_files = c.group_files;
+    hooks.group_wait = c.group_wait;
+    const ScopedHooks scoped(hooks);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < c.jobs; ++i)
+      names.push_back("s" + std::to_string(100 + i));
+    bool first_in_place = false;
+    std::ostringstream out;
+    std::ostringstream err;
+    const BatchResult result = RunBatch(
+        names,
+        [&](std::size_t i, TACommitGroup& group) {
+          if (i + 1 < names.size()) {
+            HandOverFile(dir, names[i], group, i);
+          } else {
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!fs::exists(dir.File(names[0] + ".f")) &&
+                   std::chrono::steady_clock::now() < give_up) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            first_in_place = fs::exists(dir.File(names[0] + ".f"));
+          }
+          return JobReport{};
+        },
+        BatchSettings{}, out, err);
+    EXPECT_TRUE(first_in_place) << "the group waited for the last job";
+    EXPECT_EQ(result.failed, 0u);
+    EXPECT_EQ(err.str(), "");
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+      EXPECT_EQ(foot::test::ReadFile(dir.File(names[i] + ".f")), Bytes(names[i])) << names[i];
+  }
+}
+
 // A failure no later job could escape, as the library's stream raises it for File.
 [[noreturn]] void FailWithFullDisk(const std::string& file) {
   foot::Exception full("Cannot write stream for file \"" + file + "\".", "TAFileStream.Write",
@@ -319,22 +372,30 @@ TEST(BatchRunner, AfterAStopTheJobsThatRanAreReportedInTheirOrder) {
 }
 
 // faces/sNNN.bmp with faces/sNNN_mask.bmp for Count sprites of Side x Side, the one at
-// Big of 2 x Side; the arguments of their batch into out/ at Jobs.
-std::vector<std::string> MakeBatch(const foot::test::TempDir& work, int count, int32_t side,
-                                   int big, const std::string& jobs) {
+// Big (if any) of 2 x Side: the faces.
+std::vector<std::string> MakeSprites(const foot::test::TempDir& work, int count, int32_t side,
+                                     int big = -1) {
   fs::create_directories(work.Path() / "faces");
-  std::vector<std::string> args = {"compose"};
+  std::vector<std::string> faces;
   for (int i = 0; i < count; ++i) {
     const std::string stem = "faces/s" + std::to_string(100 + i);
     const int32_t size = i == big ? 2 * side : side;
     const auto seed = static_cast<uint8_t>(2 * i);
     foot::test::WriteFile(work.File(stem + ".bmp"), test::PatternBmp(size, size, seed));
     foot::test::WriteFile(work.File(stem + "_mask.bmp"), test::PatternBmp(size, size, seed + 1));
-    args.push_back(stem + ".bmp");
+    faces.push_back(stem + ".bmp");
   }
-  for (const char* word : {"--mask-pattern", "{stem}_mask.bmp", "-o", "out", "-j"})
+  return faces;
+}
+
+// The arguments of the batch of Faces into the folder Out, at Jobs.
+std::vector<std::string> BatchArgs(const std::vector<std::string>& faces, const std::string& out,
+                                   const std::string& jobs) {
+  std::vector<std::string> args = {"compose"};
+  args.insert(args.end(), faces.begin(), faces.end());
+  for (const char* word : {"--mask-pattern", "{stem}_mask.bmp", "-o"})
     args.push_back(word);
-  args.push_back(jobs);
+  args.insert(args.end(), {out, "-j", jobs});
   return args;
 }
 
@@ -343,15 +404,17 @@ const std::string ShimVariable = "LD_PRELOAD=" FOOT_FAULT_SHIM;
 // check; the fault library is loaded before it.
 const std::string SanitizerVariable = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1";
 
-// One output whose flush to disk fails, among more than a group holds, at any job count.
+// One output whose flush to disk fails, among more than a group holds (the descriptor
+// limit makes groups of at most 46 files), at any job count.
 TEST(BatchRunner, AFailedCommitFailsTheBatchAtEveryJobCount) {
   constexpr int Count = 150;
   constexpr int Big = 75;
   for (const char* jobs : {"1", "2", "8"}) {
     SCOPED_TRACE(std::string("-j ") + jobs);
     foot::test::TempDir work;
-    const std::vector<std::string> args = MakeBatch(work, Count, 4, Big, jobs);
+    const std::vector<std::string> args = BatchArgs(MakeSprites(work, Count, 4, Big), "out", jobs);
     test::RunOptions options;
+    options.open_files_limit = 160;
     // The big sprite's .f: a 24-byte header and 8 x 8 pixels.
     options.env = {ShimVariable, SanitizerVariable, "FOOT_FAULT_FSYNC=size:280"};
     const test::RunResult run = test::RunFoot(args, work.Path().string(), options);
@@ -365,6 +428,33 @@ TEST(BatchRunner, AFailedCommitFailsTheBatchAtEveryJobCount) {
     }
     EXPECT_EQ(test::FilesIn(work.File("out")), made);
   }
+}
+
+// A batch stopped while it flushes its last group keeps what the groups before it put in
+// place, each output complete, and no temporary.
+TEST(BatchRunner, ABatchStoppedBySignalKeepsTheGroupsCommittedBefore) {
+  foot::test::TempDir work;
+  constexpr int Count = 150;
+  const std::vector<std::string> faces = MakeSprites(work, Count, 4);
+  ASSERT_EQ(test::RunFoot(BatchArgs(faces, "ref", "2"), work.Path().string()).status, 0);
+  test::RunOptions options;
+  // Groups of at most (160 - 64) / 2 - 2 x 2 = 44 files (replacement_group.h), and a stop
+  // at the flush of the last output: were the batch one group, nothing would be in place.
+  options.open_files_limit = 160;
+  options.env = {ShimVariable, SanitizerVariable,
+                 "FOOT_FAULT_STOP=TERM@fsync:" + std::to_string(Count)};
+  const test::RunResult run =
+      test::RunFoot(BatchArgs(faces, "out", "2"), work.Path().string(), options);
+  EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status << ": " << run.err;
+  std::size_t kept = 0;
+  for (const std::string& file : test::FilesIn(work.File("out"))) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(fs::exists(work.File("ref/" + file))) << "a temporary was left";
+    EXPECT_EQ(foot::test::ReadFile(work.File("out/" + file)),
+              foot::test::ReadFile(work.File("ref/" + file)));
+    ++kept;
+  }
+  EXPECT_GT(kept, 0u) << "the stop left nothing of the groups committed before it";
 }
 
 }  // namespace
