@@ -117,11 +117,13 @@ Channel ParseChannel(const std::string& text) {
                    "compose");
 }
 
+// --jobs: 0 is one job per core, as when it is not given.
 unsigned ParseJobs(const std::string& text) {
   unsigned jobs = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  if (error != std::errc() || end != text.data() + text.size() || jobs == 0 || jobs > 1024) {
-    throw UsageError("invalid number of jobs '" + text + "' (1 to 1024)", "compose");
+  if (error != std::errc() || end != text.data() + text.size() || jobs > 1024) {
+    throw UsageError("invalid number of jobs '" + text + "' (0 to 1024, 0 for one per core)",
+                     "compose");
   }
   return jobs;
 }

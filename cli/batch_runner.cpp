@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "batch_runner_hooks.h"
 #include "cli_error.h"
 #include "foot/platform/files/parallel_runs.h"
 #include "foot/platform/files/replacement_group.h"
@@ -17,6 +21,8 @@
 namespace foot::cli {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // One job's state, guarded by the batch's lock.
 struct Slot {
@@ -31,7 +37,25 @@ std::string Quoted(const std::string& name) {
   return "\"" + name + "\"";
 }
 
+// Calls a function when the scope ends, however it ends.
+template <typename Function>
+class AtScopeEnd {
+ public:
+  explicit AtScopeEnd(Function function) : function_(std::move(function)) {}
+  ~AtScopeEnd() { function_(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+ private:
+  Function function_;
+};
+
 }  // namespace
+
+BatchHooks& TestHooks() {
+  static BatchHooks hooks;
+  return hooks;
+}
 
 unsigned CoreCount() {
   return std::max(1u, std::thread::hardware_concurrency());
@@ -56,23 +80,38 @@ BatchResult RunBatch(const std::vector<std::string>& names,
   const std::size_t count = names.size();
   const std::size_t threads =
       std::clamp<std::size_t>(settings.jobs, 1, std::max<std::size_t>(count, 1));
+  const BatchHooks hooks = TestHooks();
+  auto step = [&](BatchStep reached) {
+    if (hooks.step) hooks.step(reached);
+  };
   // Besides the group, each thread may hold a stream being written and a finished file of
-  // a job not yet counted against the limit.
-  const std::size_t group_limit = platform::ReplacementGroupLimit(2 * threads);
+  // a job not yet counted against the limit. A thread that finds this many files waiting
+  // commits them before its next job.
+  const std::size_t file_limit = platform::ReplacementGroupLimit(2 * threads);
+  const std::size_t group_files =
+      hooks.group_files != 0 ? std::min(file_limit, hooks.group_files) : file_limit;
+  const std::chrono::milliseconds group_wait = hooks.group_wait;
   TACommitGroup group;
   std::mutex lock;  // guards the slots, the streams and the counts below
   std::vector<Slot> slots(count);
   std::size_t next_report = 0;  // the first job not yet reported
   std::size_t done = 0;
+  std::vector<std::size_t> waiting;  // the jobs that ran and that no commit has taken yet
+  Clock::time_point waiting_since;   // when the first of them finished
+  bool jobs_over = false;            // every job has finished or been passed over
+  bool committer_on = false;         // a thread of its own commits what is due
+  std::condition_variable wake;      // for the committer: the group may be due, or all is over
   std::atomic<bool> stop{false};
   BatchResult result;
   result.outcomes.resize(count);
   auto clear_progress = [&] {
     if (settings.progress) err << "\r\033[K";
   };
-  // Writes the reports of the settled jobs at the head of the order.
+  // Writes the reports of the settled jobs at the head of the order. The first failure no
+  // later job could escape is shown as the stop, where its job stands; the jobs that ran
+  // beside it are reported all the same, but such failures of theirs are not repeated.
   auto report_settled = [&] {
-    while (next_report < count && slots[next_report].settled && !result.stopped) {
+    while (next_report < count && slots[next_report].settled) {
       Slot& slot = slots[next_report];
       const std::string name = Quoted(names[next_report]);
       ++next_report;
@@ -90,12 +129,12 @@ BatchResult RunBatch(const std::vector<std::string>& names,
       if (!slot.failures.empty()) {
         ++result.failed;
         for (const std::exception_ptr& failure : slot.failures) {
-          if (IsFatalFailure(failure)) {
+          if (!IsFatalFailure(failure)) {
+            err << "foot: " << name << ": " << DescribeFailure(failure) << "\n";
+          } else if (!result.stopped) {
             err << "foot: stopped at " << name << ": " << DescribeFailure(failure) << "\n";
             result.stopped = true;
-            break;
           }
-          err << "foot: " << name << ": " << DescribeFailure(failure) << "\n";
         }
         continue;
       }
@@ -104,25 +143,82 @@ BatchResult RunBatch(const std::vector<std::string>& names,
     }
     out << std::flush;
   };
-  // Commits the files of the jobs finished so far; their reports are then final.
-  auto commit = [&] {
+  // Whether the group is to be committed now: it is full, or a finished job has waited
+  // long enough. Under the lock.
+  auto due = [&] {
+    return group.Pending() >= group_files ||
+           (!waiting.empty() && Clock::now() - waiting_since >= group_wait);
+  };
+  // Commits the files of the jobs finished so far, when Wanted (asked under the lock once
+  // no other commit runs) still wants it; their reports are then final. One commit at a
+  // time, from taking its list to settling it: every file of a job in the list was handed
+  // over before the job finished, so it is in this very group commit, and its failure is
+  // recorded before the job is settled.
+  std::mutex commit_lock;
+  auto commit = [&](const auto& wanted) {
+    std::lock_guard serial(commit_lock);
     std::vector<std::size_t> finished;
     {
       std::lock_guard guard(lock);
-      for (std::size_t i = 0; i < count; ++i) {
-        if (slots[i].finished && !slots[i].settled) finished.push_back(i);
+      if (!wanted()) return;
+      finished.swap(waiting);
+    }
+    step(BatchStep::ListTaken);
+    const std::vector<TACommitGroup::Failure> failures = group.Commit();
+    step(BatchStep::Committed);
+    {
+      std::lock_guard guard(lock);
+      for (const TACommitGroup::Failure& failure : failures) {
+        slots[failure.tag].failures.push_back(failure.error);
+        if (IsFatalFailure(failure.error)) stop = true;
+      }
+      for (const std::size_t i : finished)
+        slots[i].settled = true;
+      report_settled();
+    }
+    step(BatchStep::Settled);
+  };
+  // The committer commits the group whenever it is due, until every job has finished; the
+  // jobs go on meanwhile. Without it (no thread to be had, or its commit failed), each
+  // job's thread commits what is due once its job has finished.
+  std::exception_ptr commit_failure;  // what ended the committer (out of memory)
+  auto commit_when_due = [&] {
+    std::unique_lock guard(lock);
+    while (!jobs_over) {
+      if (due()) {
+        guard.unlock();
+        try {
+          commit(due);
+        } catch (...) {
+          guard.lock();
+          commit_failure = std::current_exception();
+          committer_on = false;
+          return;
+        }
+        guard.lock();
+      } else if (!waiting.empty()) {
+        wake.wait_until(guard, waiting_since + group_wait);
+      } else {
+        wake.wait(guard);
       }
     }
-    const std::vector<TACommitGroup::Failure> failures = group.Commit();
-    std::lock_guard guard(lock);
-    for (const TACommitGroup::Failure& failure : failures) {
-      slots[failure.tag].failures.push_back(failure.error);
-      if (IsFatalFailure(failure.error)) stop = true;
-    }
-    for (const std::size_t i : finished)
-      slots[i].settled = true;
-    report_settled();
   };
+  std::thread committer;
+  try {
+    committer_on = true;
+    committer = std::thread(commit_when_due);
+  } catch (const std::system_error&) {
+    committer_on = false;
+  }
+  auto end_committer = [&] {
+    {
+      std::lock_guard guard(lock);
+      jobs_over = true;
+    }
+    wake.notify_one();
+    if (committer.joinable()) committer.join();
+  };
+  const AtScopeEnd committer_ended(end_committer);
   platform::RunInParallel(count, threads, [&](std::size_t i) {
     JobReport report;
     std::exception_ptr failure;
@@ -134,6 +230,8 @@ BatchResult RunBatch(const std::vector<std::string>& names,
         failure = std::current_exception();
       }
     }
+    bool wake_committer = false;
+    bool commit_now = false;
     {
       std::lock_guard guard(lock);
       Slot& slot = slots[i];
@@ -142,9 +240,14 @@ BatchResult RunBatch(const std::vector<std::string>& names,
       slot.report = std::move(report);
       // A commit running beside the job may have failed one of its files already.
       if (failure) slot.failures.insert(slot.failures.begin(), failure);
-      // A failed job's report is final once its files are committed; one that failed
-      // before it wrote a file has none waiting.
-      if (failure || !run) slot.settled = true;
+      // A job that did not run has no file waiting; any other, failed or not, may have
+      // handed files over, and its report is final once a commit has taken it.
+      if (run) {
+        if (waiting.empty()) waiting_since = Clock::now();
+        waiting.push_back(i);
+      } else {
+        slot.settled = true;
+      }
       if (failure && IsFatalFailure(failure)) stop = true;
       ++done;
       report_settled();
@@ -152,13 +255,34 @@ BatchResult RunBatch(const std::vector<std::string>& names,
         clear_progress();
         err << "[" << done << "/" << count << "] " << names[i] << std::flush;
       }
+      // The committer learns of the first job waiting (its wait is bounded from then on)
+      // and of a full group.
+      const std::size_t pending = group.Pending();
+      wake_committer = waiting.size() == 1 || pending >= group_files;
+      commit_now = pending >= file_limit || (!committer_on && due());
     }
-    if (group.Pending() >= group_limit) commit();
+    if (wake_committer) wake.notify_one();
+    step(BatchStep::JobFinished);
+    if (commit_now)
+      commit([&] { return group.Pending() >= file_limit || (!committer_on && due()); });
   });
-  commit();
+  end_committer();
+  commit([] { return true; });
+  if (commit_failure) std::rethrow_exception(commit_failure);
   if (settings.progress) {
     clear_progress();
     err << std::flush;
+  }
+  result.outcomes.reserve(count);
+  for (Slot& slot : slots) {
+    JobOutcome& outcome = result.outcomes.emplace_back();
+    outcome.state = !slot.ran                ? JobState::NotRun
+                    : !slot.failures.empty() ? JobState::Failed
+                    : slot.report.skipped    ? JobState::Skipped
+                                             : JobState::Done;
+    outcome.report = std::move(slot.report);
+    for (const std::exception_ptr& failure : slot.failures)
+      outcome.errors.push_back(DescribeFailure(failure));
   }
   return result;
 }

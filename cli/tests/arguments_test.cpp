@@ -42,6 +42,9 @@ TEST(Arguments, ComposeBatch) {
   EXPECT_EQ(jobs[0].output, "Output/x.png");
   EXPECT_EQ(jobs[1].mask, "y_m.bmp");
   EXPECT_EQ(jobs[2].mask, "-z_m.bmp");
+  // 0 jobs: one per core, as when -j is not given.
+  EXPECT_EQ(ParseArguments({"compose", "a.bmp", "--mask-pattern", "m", "-j", "0"}).compose.jobs,
+            0u);
 }
 
 TEST(Arguments, MaxPixelsOfEachCommandThatReadsImages) {
@@ -182,7 +185,12 @@ TEST(Arguments, UsageErrorsNameTheirCommand) {
        "in batch work --preview is a name pattern with {stem}",
        "compose"},
       {{"compose", "a.bmp", "b.bmp", "--bleed=yes"}, "option '--bleed' takes no value", "compose"},
-      {{"compose", "a.bmp", "b.bmp", "-jx"}, "invalid number of jobs 'x' (1 to 1024)", "compose"},
+      {{"compose", "a.bmp", "b.bmp", "-jx"},
+       "invalid number of jobs 'x' (0 to 1024, 0 for one per core)",
+       "compose"},
+      {{"compose", "a.bmp", "--mask-pattern", "m", "-j", "1025"},
+       "invalid number of jobs '1025' (0 to 1024, 0 for one per core)",
+       "compose"},
       {{"info", "-x"}, "unknown option '-x'", "info"},
       // Found by fuzzing: an empty output folder was taken.
       {{"compose", "a.bmp", "--mask-pattern", "m", "-o", ""}, "empty --output", "compose"},

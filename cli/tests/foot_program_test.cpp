@@ -351,8 +351,9 @@ TEST_F(FootProgram, UsageErrorsExitWith2) {
        "Try 'foot compose --help'.\n"},
       {{"compose", "a.bmp", "b.bmp", "--preview", "p.png"},
        "foot: --background and --preview go together\nTry 'foot compose --help'.\n"},
-      {{"compose", "a.bmp", "--mask-pattern", "m.bmp", "-j", "0"},
-       "foot: invalid number of jobs '0' (1 to 1024)\nTry 'foot compose --help'.\n"},
+      {{"compose", "a.bmp", "--mask-pattern", "m.bmp", "-j", "1025"},
+       "foot: invalid number of jobs '1025' (0 to 1024, 0 for one per core)\n"
+       "Try 'foot compose --help'.\n"},
       {{"compose", "a/x.bmp", "b/x.bmp", "--mask-pattern", "{stem}_m.bmp"},
        "foot: faces 'a/x.bmp' and 'b/x.bmp' would both write 'Output/x.f'\n"
        "Try 'foot compose --help'.\n"},
