@@ -17,6 +17,8 @@
 #include "foot/platform/win32/file_handle.h"
 #include "foot/support/commit_group.h"
 #include "foot/support/exception.h"
+#include "foot/support/replace_file_stream.h"
+#include "json_text.h"
 
 namespace foot::cli {
 
@@ -33,8 +35,10 @@ struct Slot {
   std::vector<std::exception_ptr> failures;  // the job's own, then its files' commits
 };
 
+// A job's name as its lines give it: quoted and escaped as in JSON, so that a quote or a
+// line break in a file name cannot break a line that a script reads.
 std::string Quoted(const std::string& name) {
-  return "\"" + name + "\"";
+  return JsonString(name);
 }
 
 // Calls a function when the scope ends, however it ends.
@@ -103,7 +107,6 @@ BatchResult RunBatch(const std::vector<std::string>& names,
   std::condition_variable wake;      // for the committer: the group may be due, or all is over
   std::atomic<bool> stop{false};
   BatchResult result;
-  result.outcomes.resize(count);
   auto clear_progress = [&] {
     if (settings.progress) err << "\r\033[K";
   };
@@ -116,13 +119,6 @@ BatchResult RunBatch(const std::vector<std::string>& names,
       const std::string name = Quoted(names[next_report]);
       ++next_report;
       if (!slot.ran) continue;
-      JobOutcome& outcome = result.outcomes[next_report - 1];
-      outcome.report = slot.report;
-      outcome.state = !slot.failures.empty() ? JobState::Failed
-                      : slot.report.skipped  ? JobState::Skipped
-                                             : JobState::Done;
-      for (const std::exception_ptr& failure : slot.failures)
-        outcome.errors.push_back(DescribeFailure(failure));
       clear_progress();
       for (const std::string& warning : slot.report.warnings)
         err << "foot: " << warning << "\n";
@@ -222,7 +218,8 @@ BatchResult RunBatch(const std::vector<std::string>& names,
   platform::RunInParallel(count, threads, [&](std::size_t i) {
     JobReport report;
     std::exception_ptr failure;
-    const bool run = !stop;
+    // A stop by signal that the program defers begins no more jobs either.
+    const bool run = !stop && StopRequested() == 0;
     if (run) {
       try {
         report = work(i, group);

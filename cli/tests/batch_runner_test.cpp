@@ -421,7 +421,7 @@ TEST(BatchRunner, AFailedCommitFailsTheBatchAtEveryJobCount) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "foot: \"faces/s175.bmp\": Cannot write \"out/s175.f\": Input/output error.\n"
-              "foot: 1 of 150 files failed\n");
+              "foot: 1 of 150 faces failed\n");
     std::vector<std::string> made;
     for (int i = 0; i < Count; ++i) {
       if (i != Big) made.push_back("s" + std::to_string(100 + i) + ".f");
@@ -430,8 +430,8 @@ TEST(BatchRunner, AFailedCommitFailsTheBatchAtEveryJobCount) {
   }
 }
 
-// A batch stopped while it flushes its last group keeps what the groups before it put in
-// place, each output complete, and no temporary.
+// A batch ended at once (a second signal) while it flushes its last group keeps what the
+// groups before it put in place, each output complete, and no temporary.
 TEST(BatchRunner, ABatchStoppedBySignalKeepsTheGroupsCommittedBefore) {
   foot::test::TempDir work;
   constexpr int Count = 150;
@@ -442,7 +442,7 @@ TEST(BatchRunner, ABatchStoppedBySignalKeepsTheGroupsCommittedBefore) {
   // at the flush of the last output: were the batch one group, nothing would be in place.
   options.open_files_limit = 160;
   options.env = {ShimVariable, SanitizerVariable,
-                 "FOOT_FAULT_STOP=TERM@fsync:" + std::to_string(Count)};
+                 "FOOT_FAULT_STOP=TERMx2@fsync:" + std::to_string(Count)};
   const test::RunResult run =
       test::RunFoot(BatchArgs(faces, "out", "2"), work.Path().string(), options);
   EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status << ": " << run.err;
@@ -455,6 +455,47 @@ TEST(BatchRunner, ABatchStoppedBySignalKeepsTheGroupsCommittedBefore) {
     ++kept;
   }
   EXPECT_GT(kept, 0u) << "the stop left nothing of the groups committed before it";
+}
+
+// A stop by signal in the middle of a batch (at the first group's first flush to disk):
+// no face is begun after it, the faces under way are finished, every output kept is
+// complete and reported, the record and the report are written, and then the signal ends
+// foot. A re-run skips exactly the faces that were kept.
+TEST(BatchRunner, ABatchStoppedBySignalEndsCleanly) {
+  foot::test::TempDir work;
+  constexpr int Count = 150;
+  const std::vector<std::string> faces = MakeSprites(work, Count, 4);
+  ASSERT_EQ(test::RunFoot(BatchArgs(faces, "ref", "2"), work.Path().string()).status, 0);
+  test::RunOptions options;
+  options.open_files_limit = 160;  // groups of at most 44 files
+  options.env = {ShimVariable, SanitizerVariable, "FOOT_FAULT_STOP=TERM@fsync:1"};
+  std::vector<std::string> args = BatchArgs(faces, "out", "2");
+  args.insert(args.end(), {"--report", "report.json"});
+  const test::RunResult run = test::RunFoot(args, work.Path().string(), options);
+  EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status << ": " << run.err;
+  const std::vector<std::string> kept = test::FilesIn(work.File("out"));
+  ASSERT_GT(kept.size(), 0u);
+  ASSERT_LT(kept.size(), static_cast<std::size_t>(Count)) << "the stop begun no fewer faces";
+  for (const std::string& file : kept) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(fs::exists(work.File("ref/" + file))) << "a temporary was left";
+    EXPECT_TRUE(foot::test::ReadFile(work.File("out/" + file)) ==
+                foot::test::ReadFile(work.File("ref/" + file)));
+  }
+  const std::string done = std::to_string(kept.size());
+  const std::string not_begun = std::to_string(Count - kept.size());
+  EXPECT_EQ(run.err, "foot: stopped by SIGTERM: " + done + " of 150 faces done or failed, " +
+                         not_begun + " not begun\n");
+  const std::vector<uint8_t> report = foot::test::ReadFile(work.File("report.json"));
+  const std::string text(report.begin(), report.end());
+  EXPECT_NE(text.find("\"built\": " + done + ","), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("\"not_run\": " + not_begun + ","), std::string::npos);
+  EXPECT_NE(text.find("\"stopped\": true"), std::string::npos);
+  args.push_back("--skip-unchanged");
+  const test::RunResult again = test::RunFoot(args, work.Path().string());
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "foot: " + done + " of 150 faces skipped (unchanged)\n");
+  EXPECT_EQ(test::FilesIn(work.File("out")).size(), static_cast<std::size_t>(Count));
 }
 
 }  // namespace

@@ -268,15 +268,18 @@ TEST_F(BatchFaults, AnOutputWhoseFlushFailsKeepsItsOldFileAndTheOthersAreDone) {
 TEST_F(BatchFaults, AStopDuringTheCommitLeavesEveryOutputOldOrNewAndNoTemporary) {
   const std::vector<std::string> names = MakeSprites(8, 16);
   MakeReference(names);
+  // A batch finishes the group under way at a first signal and puts every output in place;
+  // a second signal ends it at once, wherever the commit is.
   const struct {
     const char* stop;
     int signal_number;
     bool unnamed_only;   // the point is reached only where temporaries are unnamed
-    bool before_rename;  // the stop comes before any output is renamed
+    bool before_rename;  // the process ends before any output is renamed
   } stops[] = {
-      {"INT@fsync:3", SIGINT, false, true},
-      {"TERM@link:4", SIGTERM, true, false},
-      {"HUP@rename:5", SIGHUP, false, false},
+      {"INTx2@fsync:3", SIGINT, false, true},
+      {"TERMx2@link:4", SIGTERM, true, false},
+      {"HUPx2@rename:5", SIGHUP, false, false},
+      {"INT@fsync:3", SIGINT, false, false},
   };
   for (const bool unnamed : {true, false}) {
     for (const auto& stop : stops) {
@@ -298,6 +301,9 @@ TEST_F(BatchFaults, AStopDuringTheCommitLeavesEveryOutputOldOrNewAndNoTemporary)
       }
       if (stop.before_rename) {
         EXPECT_EQ(renamed, 0u);
+      }
+      if (std::string(stop.stop).find("x2") == std::string::npos) {
+        EXPECT_EQ(renamed, names.size()) << "a deferred stop finishes the group under way";
       }
       EXPECT_EQ(FilesIn(work_.File("out")), OutputNames(names, ".f")) << "a temporary was left";
     }

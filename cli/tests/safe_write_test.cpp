@@ -176,6 +176,12 @@ TEST_F(SafeWrite, BatchesStoppedAtRandomMomentsRemoveOnlyTheirOwnTemporaries) {
     std::this_thread::sleep_for(std::chrono::microseconds(
         std::uniform_int_distribution<long long>(0, length + length / 4)(random)));
     ::kill(pid, SIGINT);
+    // A batch finishes what it began at a first stop; in every other run a second one
+    // ends it at once, wherever it is.
+    if (run % 4 >= 2) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ::kill(pid, SIGINT);
+    }
     const Ending ending = WaitFor(pid, 60);
     ASSERT_FALSE(ending.timed_out);
     ASSERT_TRUE(ending.signal == SIGINT || ending.status == 0)

@@ -7,7 +7,9 @@
 //                                  (the benchmark's reference)
 //   FOOT_FAULT_NO_TMPFILE=1        the file system has no unnamed files (O_TMPFILE fails)
 //   FOOT_FAULT_NO_SPACE=1          every write to a regular file fails with ENOSPC
-//   FOOT_FAULT_STOP=SIGNAL@POINT   the process gets SIGNAL (INT, TERM or HUP) at POINT:
+//   FOOT_FAULT_STOP=SIGNAL@POINT   the process gets SIGNAL (INT, TERM or HUP) at POINT, twice
+//                                  when SIGNAL ends in x2 (TERMx2: a stop that a program
+//                                  defers, then the one that ends it at once):
 //                                  write:N  right after the write that takes the bytes
 //                                           written to regular files past N
 //                                  fsync    just before a regular file is flushed
@@ -61,6 +63,7 @@ bool Is(const char* variable, const char* value) {
 
 struct Stop {
   int signal_number = 0;
+  int times = 1;
   const char* point = "";
   long long after_bytes = -1;
 };
@@ -76,7 +79,11 @@ Stop StopRequested() {
   if (set == nullptr) return stop;
   const char* at = std::strchr(set, '@');
   if (at == nullptr) return stop;
-  const std::size_t name_length = static_cast<std::size_t>(at - set);
+  std::size_t name_length = static_cast<std::size_t>(at - set);
+  if (name_length > 2 && std::strncmp(at - 2, "x2", 2) == 0) {
+    stop.times = 2;
+    name_length -= 2;
+  }
   if (name_length == 3 && std::strncmp(set, "INT", 3) == 0) stop.signal_number = SIGINT;
   if (name_length == 4 && std::strncmp(set, "TERM", 4) == 0) stop.signal_number = SIGTERM;
   if (name_length == 3 && std::strncmp(set, "HUP", 3) == 0) stop.signal_number = SIGHUP;
@@ -95,7 +102,9 @@ void StopAt(const char* point, std::atomic<long long>& calls) {
   if (std::strncmp(stop.point, point, length) != 0) return;
   const char* count = stop.point + length;
   const long long wanted = *count == '\0' ? 1 : *count == ':' ? std::atoll(count + 1) : 0;
-  if (call == wanted) ::raise(stop.signal_number);
+  if (call != wanted) return;
+  for (int i = 0; i < stop.times; ++i)
+    ::raise(stop.signal_number);
 }
 
 bool IsRegular(int fd) {
