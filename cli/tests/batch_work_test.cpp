@@ -122,7 +122,7 @@ TEST_F(BatchWork, AChannelTheSameEverywhereIsWarnedAbout) {
   }
 }
 
-TEST_F(BatchWork, SkipUnchangedRedoesOnlyWhatIsOlderThanItsInputs) {
+TEST_F(BatchWork, SkipUnchangedRedoesOnlyWhatChanged) {
   for (const char* stem : {"a", "b", "c"}) {
     Put(std::string("in/") + stem + ".bmp", static_cast<uint8_t>(stem[0]));
     Put(std::string("in/") + stem + "_mask.bmp", static_cast<uint8_t>(stem[0] + 1));
@@ -177,6 +177,21 @@ TEST_F(BatchWork, TrimPrintsTheKeptBoxInTheOrderOfTheFaces) {
                                "{stem}_mask.bmp", "-c", "r", "--trim", "-o", "out", "-j", "2"});
   EXPECT_EQ(batch.status, 0) << batch.err;
   EXPECT_EQ(batch.out, "\"in/b.bmp\": x=0 y=0\n\"in/a.bmp\": x=2 y=4\n");
+}
+
+// A quote or a line break in a face's name cannot break the line a script reads.
+TEST_F(BatchWork, NamesInTheLinesAreEscapedAsInJson) {
+  const std::string face = "in/say \"hi\"\nnow.bmp";
+  Put(face, 1);
+  WriteFile(work_.File("in/say \"hi\"\nnow_mask.bmp"), BoxMask(1, 2, 3, 2));
+  const RunResult run =
+      Run({"compose", face, "in/bad.bmp", "--mask-pattern", "{stem}_mask.bmp", "-c", "r", "--trim",
+           "-o", "out"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "\"in/say \\\"hi\\\"\\u000anow.bmp\": x=1 y=2\n");
+  EXPECT_EQ(run.err,
+            "foot: \"in/bad.bmp\": Cannot read \"in/bad.bmp\": no such file.\n"
+            "foot: 1 of 2 faces failed\n");
 }
 
 TEST_F(BatchWork, PremultiplyScalesTheColoursOfTheOutputOnly) {
