@@ -18,9 +18,11 @@ namespace {
 // Free; a handler moves it from Ready to Taken while it unlinks the name, and back.
 enum SlotState : int { Free, Writing, Ready, Taken };
 
+// Every member has a constant zero initialiser, so the table (4 MiB) lies in zeroed storage
+// that no start-up code touches: its pages cost nothing until a slot is used.
 struct TemporarySlot {
   std::atomic<int> state{Free};
-  char name[TemporaryNameSize];
+  char name[TemporaryNameSize] = {};
 };
 
 // The handlers touch nothing but these lock-free atomics and the slots' own buffers.
