@@ -121,6 +121,11 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
 // it. Throws Exception naming the file and the reason when it cannot be read.
 FileIdentity IdentifyFile(const std::string& file_name);
 
+// True when FileName is a regular file that still holds what Identity was taken of: the
+// same size and modification time, and then the same bytes (read only when the first two
+// agree). False when it is not there or cannot be read.
+bool FileStillHolds(const std::string& file_name, const FileIdentity& identity);
+
 // DecodeImage into a new image.
 std::unique_ptr<TFoot> ReadImage(const std::string& file_name, const ReadOptions& options = {});
 

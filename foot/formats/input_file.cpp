@@ -17,20 +17,6 @@ namespace foot::formats {
 
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 [[noreturn]] void RefuseWithErrno(const std::string& file_name, int error) {
   if (error == ENOENT) RefuseRead(file_name, "no such file");
   RefuseRead(file_name, platform::SystemErrorText(error));
@@ -51,40 +37,63 @@ uint64_t MaxFileBytes(uint64_t max_pixels) {
   return max_pixels > (UINT64_MAX - Slack) / 4 ? UINT64_MAX : max_pixels * 4 + Slack;
 }
 
-FileBytes ReadInputFile(const std::string& file_name, uint64_t max_bytes) {
+InputFile::InputFile(const std::string& file_name, uint64_t max_bytes) : file_name_(file_name) {
   const std::string host_name = platform::HostFileName(file_name);
-  int fd;
   do {
     // O_NONBLOCK: the open of a FIFO without a writer returns at once instead of waiting.
-    fd = ::open(host_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) RefuseWithErrno(file_name, errno);
-  const Descriptor file(fd);
+    fd_ = ::open(host_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) RefuseWithErrno(file_name, errno);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) RefuseWithErrno(file_name, errno);
-  if (S_ISDIR(info.st_mode)) RefuseRead(file_name, "it is a folder");
-  if (!S_ISREG(info.st_mode)) RefuseRead(file_name, "not a regular file");
-  const auto length = static_cast<uint64_t>(info.st_size);
-  if (length > max_bytes) {
-    RefuseRead(file_name, "the file is " + std::to_string(length) + " bytes, more than a picture" +
-                              " within the pixel limit needs (" + std::to_string(max_bytes) + ")");
+  if (::fstat(fd_, &info) != 0) Fail(errno);
+  if (S_ISDIR(info.st_mode)) Fail("it is a folder");
+  if (!S_ISREG(info.st_mode)) Fail("not a regular file");
+  length_ = static_cast<uint64_t>(info.st_size);
+  mtime_ns_ = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  if (length_ > max_bytes) {
+    Fail("the file is " + std::to_string(length_) + " bytes, more than a picture" +
+         " within the pixel limit needs (" + std::to_string(max_bytes) + ")");
   }
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void InputFile::Fail(int error) {
+  ::close(fd_);
+  fd_ = -1;
+  RefuseWithErrno(file_name_, error);
+}
+
+void InputFile::Fail(const std::string& reason) {
+  ::close(fd_);
+  fd_ = -1;
+  RefuseRead(file_name_, reason);
+}
+
+FileBytes InputFile::ReadAll() {
   FileBytes bytes;
-  bytes.data.reset(static_cast<uint8_t*>(platform::AllocScratch(static_cast<std::size_t>(length))));
+  bytes.data.reset(
+      static_cast<uint8_t*>(platform::AllocScratch(static_cast<std::size_t>(length_))));
   std::size_t done = 0;
-  while (done < length) {
+  while (done < length_) {
     const ssize_t got =
-        ::read(fd, bytes.data.get() + done, static_cast<std::size_t>(length) - done);
+        ::read(fd_, bytes.data.get() + done, static_cast<std::size_t>(length_) - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      RefuseWithErrno(file_name, errno);
+      RefuseWithErrno(file_name_, errno);
     }
     if (got == 0) break;  // the file became shorter while it was read
     done += static_cast<std::size_t>(got);
   }
   bytes.size = done;
-  bytes.mtime_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  bytes.mtime_ns = mtime_ns_;
   return bytes;
+}
+
+FileBytes ReadInputFile(const std::string& file_name, uint64_t max_bytes) {
+  return InputFile(file_name, max_bytes).ReadAll();
 }
 
 }  // namespace foot::formats

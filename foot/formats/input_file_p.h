@@ -17,6 +17,33 @@ struct FileBytes {
   int64_t mtime_ns = 0;  // the file's modification time when it was opened
 };
 
+// A regular file opened to be read whole: anything else (a folder, a FIFO, a device, a
+// socket) is refused before it could block a read, the file opened without waiting and
+// checked before its first byte is read, and a file of more than max_bytes bytes is
+// refused unread. Throws Exception naming the file and the reason.
+class InputFile {
+ public:
+  InputFile(const std::string& file_name, uint64_t max_bytes);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Its size and modification time when it was opened.
+  uint64_t Length() const { return length_; }
+  int64_t MtimeNs() const { return mtime_ns_; }
+  // Its bytes, in a scratch block (see ReadInputFile).
+  FileBytes ReadAll();
+
+ private:
+  [[noreturn]] void Fail(int error);
+  [[noreturn]] void Fail(const std::string& reason);
+
+  std::string file_name_;
+  int fd_ = -1;
+  uint64_t length_ = 0;
+  int64_t mtime_ns_ = 0;
+};
+
 // The bytes of the regular file file_name, in a scratch block (huge pages where it is
 // large: a fresh block's first write faults once per 2 MB, not once per 4 KB). Anything else (a
 // folder, a FIFO, a device, a socket) is refused before it could block a read: the file is opened

@@ -5,6 +5,7 @@
 #include "foot/formats/decode_context_p.h"
 #include "foot/formats/format_errors_p.h"
 #include "foot/formats/input_file_p.h"
+#include "foot/support/exception.h"
 
 namespace foot {
 
@@ -109,6 +110,18 @@ FileIdentity IdentifyFile(const std::string& file_name) {
     return formats::IdentityOf(formats::ReadInputFile(file_name, UINT64_MAX));
   } catch (const std::bad_alloc&) {
     formats::RefuseRead(file_name, "out of memory");
+  }
+}
+
+bool FileStillHolds(const std::string& file_name, const FileIdentity& identity) {
+  try {
+    formats::InputFile file(file_name, UINT64_MAX);
+    if (file.Length() != identity.size || file.MtimeNs() != identity.mtime_ns) return false;
+    return formats::IdentityOf(file.ReadAll()) == identity;
+  } catch (const Exception&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 

@@ -45,13 +45,13 @@ TAReplaceFileStream::~TAReplaceFileStream() {
   Handle = 0;  // already closed: the base destructor has nothing left to flush or close
 }
 
-void TAReplaceFileStream::Commit() {
+void TAReplaceFileStream::Commit(bool to_disk) {
   Handle = 0;  // the handle now belongs to the commit
   if (!file_) {
     TACommitGroup::RaiseFailure(FileName, platform::ReplacementFile::Step::Flush, EBADF, this);
   }
   platform::ReplacementFile* const one[] = {file_.get()};
-  const platform::ReplacementOutcome outcome = platform::CommitReplacements(one)[0];
+  const platform::ReplacementOutcome outcome = platform::CommitReplacements(one, to_disk)[0];
   file_.reset();
   if (outcome.failed != platform::ReplacementFile::Step::None) {
     TACommitGroup::RaiseFailure(FileName, outcome.failed, outcome.error, this);

@@ -58,8 +58,10 @@ class TAReplaceFileStream : public TAFileStream {
   // file ..." when it cannot be flushed (the file stays as it was), "Cannot replace stream
   // for file ..." when it cannot be put in place, and "Cannot flush folder for file ...
   // (the new file is in place)." when the folder cannot be flushed after the rename. The
-  // stream is closed afterwards either way.
-  void Commit();
+  // stream is closed afterwards either way. Without to_disk the file is put in place
+  // without the flushes to disk, for a cache: never seen half-written, but a crash may
+  // lose it.
+  void Commit(bool to_disk = true);
   // Gives the finished file to Group under Tag instead: it is put in place by the group's
   // next Commit, which reports the errors above under Tag. The stream is closed.
   void HandOver(TACommitGroup& group, std::size_t tag);

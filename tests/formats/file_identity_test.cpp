@@ -40,6 +40,7 @@ TEST(FileIdentity, TheDecodedBytesAreTheOnesIdentified) {
   EXPECT_NEAR(static_cast<double>(decoded.source.mtime_ns),
               static_cast<double>(ModificationNs(path)), 1e3);
   EXPECT_EQ(IdentifyFile(path), decoded.source);
+  EXPECT_TRUE(FileStillHolds(path, decoded.source));
   // One byte of another value, the size and time kept: another identity.
   std::vector<uint8_t> changed = bytes;
   changed.back() ^= 1;
@@ -50,6 +51,9 @@ TEST(FileIdentity, TheDecodedBytesAreTheOnesIdentified) {
   EXPECT_EQ(now.size, decoded.source.size);
   EXPECT_EQ(now.mtime_ns, decoded.source.mtime_ns);
   EXPECT_NE(now.hash, decoded.source.hash);
+  EXPECT_FALSE(FileStillHolds(path, decoded.source));
+  EXPECT_TRUE(FileStillHolds(path, now));
+  EXPECT_FALSE(FileStillHolds(dir.File("missing.bmp"), now));
   // Without asking, nothing is identified.
   EXPECT_EQ(DecodeImage(path, allocate).source, FileIdentity{});
   EXPECT_THROW(IdentifyFile(dir.File("missing.bmp")), Exception);

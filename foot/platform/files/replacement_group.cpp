@@ -38,18 +38,21 @@ constexpr std::size_t CommitThreads = 16;
 
 }  // namespace
 
-std::vector<ReplacementOutcome> CommitReplacements(std::span<ReplacementFile* const> files) {
+std::vector<ReplacementOutcome> CommitReplacements(std::span<ReplacementFile* const> files,
+                                                   bool to_disk) {
   std::vector<ReplacementOutcome> outcomes(files.size());
-  RunInParallel(files.size(), CommitThreads, [&](std::size_t i) {
-    if (!files[i]->Flush()) outcomes[i] = {Step::Flush, errno};
-  });
+  if (to_disk) {
+    RunInParallel(files.size(), CommitThreads, [&](std::size_t i) {
+      if (!files[i]->Flush()) outcomes[i] = {Step::Flush, errno};
+    });
+  }
   RunInParallel(files.size(), CommitThreads, [&](std::size_t i) {
     if (outcomes[i].failed == Step::None && !files[i]->Place(outcomes[i].failed)) {
       outcomes[i].error = errno;
     }
   });
   std::set<std::string> folders;
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  for (std::size_t i = 0; i < files.size() && to_disk; ++i) {
     if (outcomes[i].failed == Step::None) folders.insert(files[i]->Folder());
   }
   for (const std::string& folder : folders) {

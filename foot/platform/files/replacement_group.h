@@ -23,8 +23,11 @@ struct ReplacementOutcome {
 
 // Commits every file of Files (each written and not yet committed); the outcome of each,
 // in the same order. Before Rename a failed file's target is untouched; a failed
-// FlushFolder means the new file is in place but may not survive a crash.
-std::vector<ReplacementOutcome> CommitReplacements(std::span<ReplacementFile* const> files);
+// FlushFolder means the new file is in place but may not survive a crash. Without
+// to_disk, neither the files nor their folders are flushed: for a cache, which is never
+// seen half-written but which a crash may lose.
+std::vector<ReplacementOutcome> CommitReplacements(std::span<ReplacementFile* const> files,
+                                                   bool to_disk = true);
 
 // How many written files a group may hold at once while Writers more temporaries are open
 // beside them: each holds a descriptor (an unnamed temporary) or a stop-signal slot (a
