@@ -4,7 +4,9 @@
 # build/skip-unchanged-bench) composed to PNG by one foot process, the first run into an
 # empty folder, then REPEAT re-runs (default 5) with nothing changed, and one after a
 # single mask was touched. Prints a Markdown table of the best wall-clock times and their
-# ratio to the first run. Usage: bash bench/skip_unchanged_bench.sh [BUILD-DIR]
+# ratio to the first run. With BEFORE_FOOT=path/to/another/foot (an older build), also the
+# whole batch into an empty folder by each, REPEAT times in turn, best of each and their
+# ratio. Usage: bash bench/skip_unchanged_bench.sh [BUILD-DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/bench}
@@ -30,10 +32,10 @@ for i in range(count):
 PY
 fi
 cd "$work"
-run() {  # prints the wall time of one run in ms
-  local t0
+run() {  # prints the wall time of one run in ms; $1 the program (default: this build's)
+  local t0 program=${1:-$foot}
   t0=$(date +%s%N)
-  "$foot" compose in/s[0-9][0-9][0-9][0-9].png --mask-pattern '{stem}_mask.png' -f png -o out \
+  "$program" compose in/s[0-9][0-9][0-9][0-9].png --mask-pattern '{stem}_mask.png' -f png -o out \
     --skip-unchanged 2> /dev/null
   echo $((($(date +%s%N) - t0) / 1000000))
 }
@@ -53,3 +55,21 @@ printf '| re-run, nothing changed (best of %s) | %s | %s |\n' "$repeat" "$best" 
   "$(awk -v a="$best" -v b="$first" 'BEGIN { printf "%.3f", a / b }')"
 printf '| re-run after one mask changed | %s | %s |\n' "$one" \
   "$(awk -v a="$one" -v b="$first" 'BEGIN { printf "%.3f", a / b }')"
+if [ -n "${BEFORE_FOOT:-}" ]; then
+  best_before=
+  best_now=
+  for _ in $(seq "$repeat"); do
+    rm -rf out
+    t=$(run "$BEFORE_FOOT")
+    if [ -z "$best_before" ] || [ "$t" -lt "$best_before" ]; then best_before=$t; fi
+    rm -rf out
+    t=$(run)
+    if [ -z "$best_now" ] || [ "$t" -lt "$best_now" ]; then best_now=$t; fi
+  done
+  echo
+  echo "| $count sprites into an empty folder (best of $repeat, in turn) | ms | over the older build |"
+  echo "|---|---|---|"
+  echo "| older build ($BEFORE_FOOT) | $best_before | 1.00 |"
+  printf '| this build | %s | %s |\n' "$best_now" \
+    "$(awk -v a="$best_now" -v b="$best_before" 'BEGIN { printf "%.3f", a / b }')"
+fi

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "foot/support/exception.h"
 #include "foot/support/replace_file_stream.h"
+#include "json_text.h"
 
 namespace foot::cli {
 
@@ -39,38 +41,56 @@ uint64_t HashValue(const std::string& text) {
   return value;
 }
 
-json TrimJson(const TrimRecord& trim) {
-  return {{"x", trim.x},
-          {"y", trim.y},
-          {"width", trim.width},
-          {"height", trim.height},
-          {"full_width", trim.full_width},
-          {"full_height", trim.full_height}};
-}
-
-json EntryJson(const BuildEntry& entry) {
-  json inputs = json::array();
-  for (const InputStamp& input : entry.inputs) {
-    inputs.push_back({{"role", input.role},
-                      {"path", input.path},
-                      {"size", input.identity.size},
-                      {"mtime_ns", input.identity.mtime_ns},
-                      {"xxh3", HashText(input.identity.hash)}});
+// The record's JSON is written by hand, one entry a line: a batch's record holds an entry
+// for every face, and building a document of it first costs as much as a tenth of a run.
+void AppendEntry(std::string& text, const std::string& name, const BuildEntry& entry) {
+  auto number = [&](const char* key, auto value) {
+    text += '"';
+    text += key;
+    text += "\":";
+    text += std::to_string(value);
+  };
+  text += JsonString(name) + ":{\"recipe\":" + JsonString(entry.recipe) + ",\"inputs\":[";
+  for (std::size_t i = 0; i < entry.inputs.size(); ++i) {
+    const InputStamp& input = entry.inputs[i];
+    text += std::string(i == 0 ? "" : ",") + "{\"role\":" + JsonString(input.role) +
+            ",\"path\":" + JsonString(input.path) + ",";
+    number("size", input.identity.size);
+    text += ",";
+    number("mtime_ns", input.identity.mtime_ns);
+    text += ",\"xxh3\":\"" + HashText(input.identity.hash) + "\"}";
   }
-  json outputs = json::array();
-  for (const OutputStamp& output : entry.outputs) {
-    outputs.push_back({{"path", output.path},
-                       {"size", output.size},
-                       {"mtime_ns", output.mtime_ns},
-                       {"inode", output.inode}});
+  text += "],\"outputs\":[";
+  for (std::size_t i = 0; i < entry.outputs.size(); ++i) {
+    const OutputStamp& output = entry.outputs[i];
+    text += std::string(i == 0 ? "" : ",") + "{\"path\":" + JsonString(output.path) + ",";
+    number("size", output.size);
+    text += ",";
+    number("mtime_ns", output.mtime_ns);
+    text += ",";
+    number("inode", output.inode);
+    text += "}";
   }
-  json result = {{"recipe", entry.recipe},
-                 {"inputs", inputs},
-                 {"outputs", outputs},
-                 {"width", entry.width},
-                 {"height", entry.height}};
-  if (entry.trim) result["trim"] = TrimJson(*entry.trim);
-  return result;
+  text += "],";
+  number("width", entry.width);
+  text += ",";
+  number("height", entry.height);
+  if (const std::optional<TrimRecord>& trim = entry.trim) {
+    text += ",\"trim\":{";
+    number("x", trim->x);
+    text += ",";
+    number("y", trim->y);
+    text += ",";
+    number("width", trim->width);
+    text += ",";
+    number("height", trim->height);
+    text += ",";
+    number("full_width", trim->full_width);
+    text += ",";
+    number("full_height", trim->full_height);
+    text += "}";
+  }
+  text += "}";
 }
 
 // Throws nlohmann's exceptions or std::invalid_argument on anything unexpected.
@@ -128,16 +148,21 @@ BuildRecord ReadBuildRecord(const std::string& folder) {
 }
 
 void WriteBuildRecord(const std::string& folder, const BuildRecord& record) {
-  json entries = json::object();
-  for (const auto& [name, entry] : record)
-    entries[name] = EntryJson(entry);
-  const json document = {{"foot_build_record", RecordLayout}, {"entries", entries}};
   // A name that is not UTF-8 is kept with U+FFFD in its place: it then matches no run and
-  // its face is done again, which is safe.
-  const std::string text = document.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
+  // its face is made again, which is safe.
+  std::string text = "{\"foot_build_record\":" + std::to_string(RecordLayout) + ",\"entries\":{";
+  bool first = true;
+  for (const auto& [name, entry] : record) {
+    text += first ? "\n" : ",\n";
+    first = false;
+    AppendEntry(text, name, entry);
+  }
+  text += "}}\n";
+  // A cache: never half-written, but not worth a flush to disk (its outputs were flushed
+  // before it); one lost in a crash only makes its faces again.
   TAReplaceFileStream stream(RecordPath(folder));
   stream.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
-  stream.Commit();
+  stream.Commit(false);
 }
 
 std::optional<OutputStamp> StampOutput(const std::string& path) {
@@ -148,24 +173,11 @@ std::optional<OutputStamp> StampOutput(const std::string& path) {
 }
 
 bool InputsUnchanged(const std::vector<InputStamp>& expected) {
-  for (const InputStamp& input : expected) {
-    struct stat info {};
-    if (::stat(input.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (static_cast<uint64_t>(info.st_size) != input.identity.size ||
-        Nanoseconds(info.st_mtim) != input.identity.mtime_ns) {
-      return false;
-    }
-  }
-  // Sizes and times agree: only then are the bytes read, to catch a file replaced with
-  // its old time kept (cp -p) or changed while the last run read it.
-  for (const InputStamp& input : expected) {
-    try {
-      if (IdentifyFile(input.path) != input.identity) return false;
-    } catch (const foot::Exception&) {
-      return false;
-    }
-  }
-  return true;
+  // Each file is read only when its size and time agree, to catch one replaced with its
+  // old time kept (cp -p) or changed while the last run read it.
+  return std::all_of(expected.begin(), expected.end(), [](const InputStamp& input) {
+    return FileStillHolds(input.path, input.identity);
+  });
 }
 
 bool OutputsUnchanged(const std::vector<OutputStamp>& expected) {

@@ -62,8 +62,8 @@ using BuildRecord = std::map<std::string, BuildEntry>;
 // The record in Folder; empty when it is missing, unreadable, foreign or corrupt.
 BuildRecord ReadBuildRecord(const std::string& folder);
 
-// Writes the record into Folder through the safe write path. Throws what the write
-// throws.
+// Writes the record into Folder through the safe write path, without a flush to disk: a
+// crash may lose it, which only makes its faces again. Throws what the write throws.
 void WriteBuildRecord(const std::string& folder, const BuildRecord& record);
 
 // The output as it is now, or none when it is not a regular file.

@@ -262,7 +262,9 @@ class RecordBook {
   }
   // A job that failed loses its entry: one of its outputs may have been put in place.
   void Failed(const ComposeJob& job) {
-    folders_[RecordFolderOf(job.output)].changes[RecordKeyOf(job.output)] = std::nullopt;
+    Folder& folder = folders_[RecordFolderOf(job.output)];
+    const std::string key = RecordKeyOf(job.output);
+    if (folder.before.count(key) != 0) folder.changes[key] = std::nullopt;
   }
 
   // Writes the records that change. A record that cannot be written is reported and fails
@@ -270,6 +272,7 @@ class RecordBook {
   bool Write(std::ostream& err) const {
     bool kept_all = true;
     for (const auto& [folder, kept] : folders_) {
+      if (kept.changes.empty()) continue;
       try {
         const FolderLock lock(folder);
         if (!lock.Held()) continue;  // no folder: nothing of the run is in it
@@ -397,12 +400,12 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     switch (outcomes[i].state) {
       case JobState::Done:
-      case JobState::Skipped:
         records.Done(jobs[i], results[i].entry);
         break;
       case JobState::Failed:
         records.Failed(jobs[i]);
         break;
+      case JobState::Skipped:  // its entry holds as it is
       case JobState::NotRun:
         break;
     }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "cli_error.h"
@@ -102,21 +103,58 @@ std::vector<Face> WalkFolder(const std::string& folder, const std::optional<File
 }
 
 // A file as outputs are compared with inputs: its absolute path, normal, with the links
-// of the part that exists resolved, and its identity when it is there.
+// of its folder resolved, and its identity when it is there.
 struct FileKey {
   std::string path;
   std::optional<FileId> id;
 };
 
-FileKey KeyOf(const std::string& name) {
-  std::error_code error;
-  fs::path path = fs::absolute(name, error);
-  if (!error) {
-    const fs::path resolved = fs::weakly_canonical(path, error);
-    if (!error) path = resolved;
+// Keys of files, each distinct folder resolved once: a batch's files share a few folders,
+// and resolving a path costs a system call a component.
+class FileKeys {
+ public:
+  // Identify: whether the file's identity is looked up too.
+  FileKey KeyOf(const std::string& name, bool identify = true) {
+    // Most names are normal already ("out/a.png"): split as text, without path objects.
+    const bool normal = IsNormal(name);
+    const std::string normal_name = normal ? name : fs::path(name).lexically_normal().string();
+    const std::size_t slash = normal_name.rfind('/');
+    const std::string folder = slash == std::string::npos ? ""
+                               : slash == 0               ? "/"
+                                                          : normal_name.substr(0, slash);
+    const std::string file =
+        slash == std::string::npos ? normal_name : normal_name.substr(slash + 1);
+    auto at = folders_.find(folder);
+    if (at == folders_.end()) {
+      std::error_code error;
+      fs::path path = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), error);
+      if (!error) {
+        const fs::path resolved = fs::weakly_canonical(path, error);
+        if (!error) path = resolved;
+      }
+      std::string resolved = path.lexically_normal().string();
+      if (!resolved.empty() && resolved.back() != '/') resolved += '/';
+      at = folders_.emplace(folder, std::move(resolved)).first;
+    }
+    return {at->second + file, identify ? IdOf(name) : std::nullopt};
   }
-  return {path.lexically_normal().string(), IdOf(name)};
-}
+
+ private:
+  // True when Name has no empty, "." or ".." component and does not end in '/'.
+  static bool IsNormal(const std::string& name) {
+    if (name.empty() || name.back() == '/') return false;
+    std::size_t start = name.front() == '/' ? 1 : 0;
+    while (start <= name.size()) {
+      const std::size_t end = std::min(name.find('/', start), name.size());
+      const std::string_view part(name.data() + start, end - start);
+      if (part.empty() || part == "." || part == "..") return false;
+      start = end + 1;
+    }
+    return true;
+  }
+
+  std::map<std::string, std::string> folders_;  // each folder as named, resolved, with '/'
+};
 
 // Files by path and by identity, each with a value.
 template <typename Value>
@@ -144,9 +182,22 @@ class FileTable {
 // Throws UsageError when an output of the jobs (a sprite or a preview) is one of the run's
 // inputs (a face, a mask, the background) or an output planned before it.
 void CheckOutputs(const std::vector<ComposeJob>& jobs, const ComposeOptions& options) {
+  FileKeys keys;
+  // The outputs' keys first: only an output that is there can be an input under another
+  // name, so the inputs' identities are looked up only then (a first run costs a look-up
+  // per output, not per file).
+  std::vector<std::pair<FileKey, FileKey>> output_keys;  // each job's output and preview
+  bool any_there = false;
+  for (const ComposeJob& job : jobs) {
+    output_keys.emplace_back(keys.KeyOf(job.output),
+                             job.preview.empty() ? FileKey{} : keys.KeyOf(job.preview));
+    any_there = any_there || output_keys.back().first.id || output_keys.back().second.id;
+  }
+  const FileKey report_key = options.report.empty() ? FileKey{} : keys.KeyOf(options.report);
+  any_there = any_there || report_key.id;
   FileTable<std::string> inputs;  // what each input is, as a message names it
   auto add_input = [&](const std::string& name, const std::string& what) {
-    if (!name.empty()) inputs.Add(KeyOf(name), what + " '" + name + "'");
+    if (!name.empty()) inputs.Add(keys.KeyOf(name, any_there), what + " '" + name + "'");
   };
   for (const ComposeJob& job : jobs)
     add_input(job.face, "the face");
@@ -156,11 +207,11 @@ void CheckOutputs(const std::vector<ComposeJob>& jobs, const ComposeOptions& opt
   FileTable<std::size_t> outputs;  // the job that writes each output
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const ComposeJob& job = jobs[i];
-    const std::pair<const std::string&, const char*> files[] = {{job.output, "output"},
-                                                                {job.preview, "preview"}};
-    for (const auto& [name, what] : files) {
+    const std::tuple<const std::string&, const char*, const FileKey&> files[] = {
+        {job.output, "output", output_keys[i].first},
+        {job.preview, "preview", output_keys[i].second}};
+    for (const auto& [name, what, key] : files) {
       if (name.empty()) continue;
-      const FileKey key = KeyOf(name);
       if (const std::string* input = inputs.Find(key)) {
         throw UsageError(std::string(what) + " '" + name + "' would replace " + *input, "compose");
       }
@@ -179,7 +230,7 @@ void CheckOutputs(const std::vector<ComposeJob>& jobs, const ComposeOptions& opt
   }
   // The report is written too: over no input and no output.
   if (!options.report.empty()) {
-    const FileKey key = KeyOf(options.report);
+    const FileKey& key = report_key;
     if (const std::string* input = inputs.Find(key)) {
       throw UsageError("report '" + options.report + "' would replace " + *input, "compose");
     }

@@ -184,9 +184,8 @@ TEST_F(BatchWork, NamesInTheLinesAreEscapedAsInJson) {
   const std::string face = "in/say \"hi\"\nnow.bmp";
   Put(face, 1);
   WriteFile(work_.File("in/say \"hi\"\nnow_mask.bmp"), BoxMask(1, 2, 3, 2));
-  const RunResult run =
-      Run({"compose", face, "in/bad.bmp", "--mask-pattern", "{stem}_mask.bmp", "-c", "r", "--trim",
-           "-o", "out"});
+  const RunResult run = Run({"compose", face, "in/bad.bmp", "--mask-pattern", "{stem}_mask.bmp",
+                             "-c", "r", "--trim", "-o", "out"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "\"in/say \\\"hi\\\"\\u000anow.bmp\": x=1 y=2\n");
   EXPECT_EQ(run.err,

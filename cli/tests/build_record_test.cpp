@@ -207,6 +207,24 @@ TEST_F(BuildRecord, AMissingForeignOrCorruptRecordMeansRebuild) {
   }
 }
 
+// The record is a cache: it is put in place whole, but flushed to disk neither itself nor
+// by its folder (the outputs' flushes come before it); only the outputs cost flushes.
+TEST_F(BuildRecord, TheRecordCostsNoFlushToDisk) {
+  test::RunOptions options;
+  const std::string counts = work_.File("counts.txt");
+  options.env = {"LD_PRELOAD=" FOOT_FAULT_SHIM,
+                 "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1",
+                 "FOOT_FAULT_COUNTS=" + counts};
+  const RunResult run = RunFoot(Args("out", {}), work_.Path(), options);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(fs::is_regular_file(work_.File("out/.foot-build")));
+  const std::vector<uint8_t> bytes = ReadFile(counts);
+  const std::string text(bytes.begin(), bytes.end());
+  // Four outputs and their folder; five files put in place.
+  EXPECT_NE(text.find("fsync 5\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("rename 5\n"), std::string::npos) << text;
+}
+
 TEST_F(BuildRecord, TheReportSaysWhatBecameOfEachFace) {
   WriteFile(work_.File("art/c.bmp"), PatternBmp(8, 8, 3));  // and no mask for it
   ASSERT_EQ(Run(Args("out", {})).status, 0);
