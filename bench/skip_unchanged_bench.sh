@@ -2,7 +2,7 @@
 # A batch re-run with --skip-unchanged against its first run: COUNT sprites (default 1000,
 # 128 x 128 PNG faces with grey PNG masks, made once by Pillow under
 # build/skip-unchanged-bench) composed to PNG by one foot process, the first run into an
-# empty folder, then REPEAT re-runs (default 5) with nothing changed, and one after a
+# empty folder (REPEAT times), then REPEAT re-runs (default 5) with nothing changed, and one after a
 # single mask was touched. Prints a Markdown table of the best wall-clock times and their
 # ratio to the first run. With BEFORE_FOOT=path/to/another/foot (an older build), also the
 # whole batch into an empty folder by each, REPEAT times in turn, best of each and their
@@ -39,8 +39,12 @@ run() {  # prints the wall time of one run in ms; $1 the program (default: this 
     --skip-unchanged 2> /dev/null
   echo $((($(date +%s%N) - t0) / 1000000))
 }
-rm -rf out
-first=$(run)
+first=
+for _ in $(seq "$repeat"); do  # the first run: into an empty folder each time
+  rm -rf out
+  t=$(run)
+  if [ -z "$first" ] || [ "$t" -lt "$first" ]; then first=$t; fi
+done
 best=
 for _ in $(seq "$repeat"); do
   t=$(run)
@@ -50,7 +54,7 @@ touch in/s0000_mask.png
 one=$(run)
 echo "| $count sprites, 128 x 128 PNG → PNG | ms | over the first run |"
 echo "|---|---|---|"
-echo "| first run (every sprite written) | $first | 1.00 |"
+echo "| first run (every sprite written; best of $repeat) | $first | 1.00 |"
 printf '| re-run, nothing changed (best of %s) | %s | %s |\n' "$repeat" "$best" \
   "$(awk -v a="$best" -v b="$first" 'BEGIN { printf "%.3f", a / b }')"
 printf '| re-run after one mask changed | %s | %s |\n' "$one" \

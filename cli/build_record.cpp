@@ -133,8 +133,12 @@ BuildRecord ReadBuildRecord(const std::string& folder) {
   const std::string path = RecordPath(folder);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  // Read whole first: parsing from the stream itself takes several times as long.
   std::ifstream file(path, std::ios::binary);
-  const json document = json::parse(file, nullptr, false);
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  const json document = json::parse(text, nullptr, false);
   if (document.is_discarded() || !document.is_object()) return {};
   BuildRecord record;
   try {

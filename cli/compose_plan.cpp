@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "cli_error.h"
@@ -60,6 +61,37 @@ std::optional<FileId> IdOf(const std::string& name) {
   if (::stat(name.c_str(), &status) != 0) return std::nullopt;
   return FileId(status.st_dev, status.st_ino);
 }
+
+// The status of files, each looked up once while one run is planned (links followed): a
+// batch asks about each face, mask and output more than once.
+class FileStatus {
+ public:
+  // Null when Name is not there.
+  const struct stat* Of(const std::string& name) {
+    auto [at, fresh] = known_.try_emplace(name);
+    if (fresh) {
+      struct stat status {};
+      if (::stat(name.c_str(), &status) == 0) at->second = status;
+    }
+    return at->second ? &*at->second : nullptr;
+  }
+  std::optional<FileId> IdOf(const std::string& name) {
+    const struct stat* status = Of(name);
+    if (status == nullptr) return std::nullopt;
+    return FileId(status->st_dev, status->st_ino);
+  }
+  bool IsFolder(const std::string& name) {
+    const struct stat* status = Of(name);
+    return status != nullptr && S_ISDIR(status->st_mode);
+  }
+  bool IsFile(const std::string& name) {
+    const struct stat* status = Of(name);
+    return status != nullptr && S_ISREG(status->st_mode);
+  }
+
+ private:
+  std::unordered_map<std::string, std::optional<struct stat>> known_;
+};
 
 bool IsPicture(const std::string& name) {
   try {
@@ -113,6 +145,8 @@ struct FileKey {
 // and resolving a path costs a system call a component.
 class FileKeys {
  public:
+  explicit FileKeys(FileStatus& status) : status_(status) {}
+
   // Identify: whether the file's identity is looked up too.
   FileKey KeyOf(const std::string& name, bool identify = true) {
     // Most names are normal already ("out/a.png"): split as text, without path objects.
@@ -136,7 +170,7 @@ class FileKeys {
       if (!resolved.empty() && resolved.back() != '/') resolved += '/';
       at = folders_.emplace(folder, std::move(resolved)).first;
     }
-    return {at->second + file, identify ? IdOf(name) : std::nullopt};
+    return {at->second + file, identify ? status_.IdOf(name) : std::nullopt};
   }
 
  private:
@@ -153,6 +187,7 @@ class FileKeys {
     return true;
   }
 
+  FileStatus& status_;
   std::map<std::string, std::string> folders_;  // each folder as named, resolved, with '/'
 };
 
@@ -181,8 +216,9 @@ class FileTable {
 
 // Throws UsageError when an output of the jobs (a sprite or a preview) is one of the run's
 // inputs (a face, a mask, the background) or an output planned before it.
-void CheckOutputs(const std::vector<ComposeJob>& jobs, const ComposeOptions& options) {
-  FileKeys keys;
+void CheckOutputs(const std::vector<ComposeJob>& jobs, const ComposeOptions& options,
+                  FileStatus& status) {
+  FileKeys keys(status);
   // The outputs' keys first: only an output that is there can be an input under another
   // name, so the inputs' identities are looked up only then (a first run costs a look-up
   // per output, not per file).
@@ -258,7 +294,19 @@ std::string Normal(const std::string& name) {
   return fs::path(name).lexically_normal().string();
 }
 
-std::vector<ComposeJob> PlanBatch(const ComposeOptions& options) {
+// The first of the patterns that names a file, else the first pattern's name.
+std::string FindMask(const std::string& face, const std::vector<std::string>& patterns,
+                     const std::string& relpath, FileStatus& status) {
+  std::string first;
+  for (const std::string& pattern : patterns) {
+    const std::string mask = Normal(ExpandPattern(pattern, face, true, relpath));
+    if (first.empty()) first = mask;
+    if (status.IsFile(mask)) return mask;
+  }
+  return first;
+}
+
+std::vector<ComposeJob> PlanBatch(const ComposeOptions& options, FileStatus& status) {
   // Folder operands stand for the pictures below them; the output folder is not walked, so
   // that a re-run does not take the sprites of the last run for faces.
   std::error_code error;
@@ -267,7 +315,7 @@ std::vector<ComposeJob> PlanBatch(const ComposeOptions& options) {
   std::vector<Face> faces;
   std::vector<std::string> folders;
   for (const std::string& operand : options.faces) {
-    if (fs::is_directory(operand, error)) {
+    if (status.IsFolder(operand)) {
       const std::vector<Face> found = WalkFolder(operand, output_folder);
       faces.insert(faces.end(), found.begin(), found.end());
       folders.push_back("'" + operand + "'");
@@ -298,7 +346,7 @@ std::vector<ComposeJob> PlanBatch(const ComposeOptions& options) {
     if (masks.count(Normal(face.path)) != 0 || Excluded(face.path, options.excludes)) continue;
     ComposeJob job;
     job.face = face.path;
-    job.mask = MaskFor(face.path, options.mask_patterns, face.relpath);
+    job.mask = FindMask(face.path, options.mask_patterns, face.relpath, status);
     // Without placeholders -o is the root of a mirror of the trees walked; with them it
     // names each face's folder itself.
     const fs::path folder =
@@ -369,30 +417,24 @@ std::string ExpandPattern(const std::string& pattern, const std::string& face, b
 
 std::string MaskFor(const std::string& face, const std::vector<std::string>& patterns,
                     const std::string& relpath) {
-  std::string first;
-  for (const std::string& pattern : patterns) {
-    const std::string mask = Normal(ExpandPattern(pattern, face, true, relpath));
-    if (first.empty()) first = mask;
-    std::error_code error;
-    if (fs::is_regular_file(mask, error)) return mask;
-  }
-  return first;
+  FileStatus status;
+  return FindMask(face, patterns, relpath, status);
 }
 
 std::vector<ComposeJob> PlanCompose(const ComposeOptions& options) {
+  FileStatus status;
   std::vector<ComposeJob> jobs;
   if (options.Batch()) {
-    jobs = PlanBatch(options);
+    jobs = PlanBatch(options, status);
   } else {
-    std::error_code error;
-    if (fs::is_directory(options.faces[0], error)) {
+    if (status.IsFolder(options.faces[0])) {
       throw UsageError("face '" + options.faces[0] +
                            "' is a folder; folders are walked only in batch work (--mask-pattern)",
                        "compose");
     }
     jobs = {ComposeJob{options.faces[0], options.mask, options.output, options.preview}};
   }
-  CheckOutputs(jobs, options);
+  CheckOutputs(jobs, options, status);
   return jobs;
 }
 
