@@ -58,7 +58,15 @@ void AppendEntry(std::string& text, const std::string& name, const BuildEntry& e
     number("size", input.identity.size);
     text += ",";
     number("mtime_ns", input.identity.mtime_ns);
-    text += ",\"xxh3\":\"" + HashText(input.identity.hash) + "\"}";
+    text += ",\"xxh3\":\"" + HashText(input.identity.hash) + "\",";
+    number("device", input.identity.device);
+    text += ",";
+    number("inode", input.identity.inode);
+    text += ",";
+    number("ctime_ns", input.identity.ctime_ns);
+    text += ",";
+    number("opened_ns", input.identity.opened_ns);
+    text += "}";
   }
   text += "],\"outputs\":[";
   for (std::size_t i = 0; i < entry.outputs.size(); ++i) {
@@ -93,39 +101,156 @@ void AppendEntry(std::string& text, const std::string& name, const BuildEntry& e
   text += "}";
 }
 
-// Throws nlohmann's exceptions or std::invalid_argument on anything unexpected.
-BuildEntry EntryFrom(const json& value) {
-  BuildEntry entry;
-  entry.recipe = value.at("recipe").get<std::string>();
-  for (const json& input : value.at("inputs")) {
-    InputStamp stamp;
-    stamp.role = input.at("role").get<std::string>();
-    stamp.path = input.at("path").get<std::string>();
-    stamp.identity.size = input.at("size").get<uint64_t>();
-    stamp.identity.mtime_ns = input.at("mtime_ns").get<int64_t>();
-    stamp.identity.hash = HashValue(input.at("xxh3").get<std::string>());
-    entry.inputs.push_back(std::move(stamp));
-  }
-  for (const json& output : value.at("outputs")) {
-    entry.outputs.push_back(
-        OutputStamp{output.at("path").get<std::string>(), output.at("size").get<uint64_t>(),
-                    output.at("mtime_ns").get<int64_t>(), output.at("inode").get<uint64_t>()});
-  }
-  entry.width = value.at("width").get<int32_t>();
-  entry.height = value.at("height").get<int32_t>();
-  if (value.contains("trim")) {
-    const json& trim = value.at("trim");
-    entry.trim =
-        TrimRecord{trim.at("x").get<int32_t>(),          trim.at("y").get<int32_t>(),
-                   trim.at("width").get<int32_t>(),      trim.at("height").get<int32_t>(),
-                   trim.at("full_width").get<int32_t>(), trim.at("full_height").get<int32_t>()};
-  }
-  return entry;
-}
+// Reads a record as the parser meets it, without building a document first (a batch's
+// record holds an entry for every face, and a document of it costs several times the
+// parse). Anything but the layout WriteBuildRecord writes makes it fail.
+class RecordReader : public nlohmann::json_sax<json> {
+ public:
+  BuildRecord record;
+  bool layout_seen = false;
 
-int64_t Nanoseconds(const struct timespec& time) {
-  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
+  bool key(string_t& name) override {
+    key_ = name;
+    return true;
+  }
+  bool start_object(std::size_t) override {
+    switch (depth_++) {
+      case 0:  // the record
+        return true;
+      case 1:  // "entries"
+        return key_ == "entries";
+      case 2:  // an entry
+        entry_ = &record[key_];
+        return true;
+      case 3:  // "trim"
+        if (key_ != "trim") return false;
+        entry_->trim.emplace();
+        return true;
+      case 4:  // an input or an output
+        if (list_ == List::Inputs) entry_->inputs.emplace_back();
+        if (list_ == List::Outputs) entry_->outputs.emplace_back();
+        return list_ != List::None;
+      default:
+        return false;
+    }
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (depth_++ != 3) return false;
+    list_ = key_ == "inputs" ? List::Inputs : key_ == "outputs" ? List::Outputs : List::None;
+    return list_ != List::None;
+  }
+  bool end_array() override {
+    --depth_;
+    list_ = List::None;
+    return true;
+  }
+  bool string(string_t& value) override {
+    if (depth_ == 3 && key_ == "recipe") {
+      entry_->recipe = std::move(value);
+    } else if (depth_ == 5 && list_ == List::Inputs) {
+      InputStamp& input = entry_->inputs.back();
+      if (key_ == "role") {
+        input.role = std::move(value);
+      } else if (key_ == "path") {
+        input.path = std::move(value);
+      } else if (key_ == "xxh3") {
+        input.identity.hash = HashValue(value);
+      } else {
+        return false;
+      }
+    } else if (depth_ == 5 && list_ == List::Outputs && key_ == "path") {
+      entry_->outputs.back().path = std::move(value);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (value > static_cast<number_unsigned_t>(INT64_MAX)) return false;
+    return Number(static_cast<int64_t>(value));
+  }
+  bool number_integer(number_integer_t value) override { return Number(value); }
+  bool null() override { return false; }
+  bool boolean(bool) override { return false; }
+  bool number_float(number_float_t, const string_t&) override { return false; }
+  bool binary(binary_t&) override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  enum class List { None, Inputs, Outputs };
+
+  bool Number(int64_t value) {
+    const auto size = static_cast<uint64_t>(value);
+    if (depth_ == 1 && key_ == "foot_build_record") {
+      layout_seen = value == RecordLayout;
+      return layout_seen;
+    }
+    if (depth_ == 3) {
+      if (key_ == "width") return Narrow(value, entry_->width);
+      if (key_ == "height") return Narrow(value, entry_->height);
+      return false;
+    }
+    if (depth_ == 4 && entry_->trim) {
+      TrimRecord& trim = *entry_->trim;
+      for (const auto& [name, field] : {std::pair<const char*, int32_t*>{"x", &trim.x},
+                                        {"y", &trim.y},
+                                        {"width", &trim.width},
+                                        {"height", &trim.height},
+                                        {"full_width", &trim.full_width},
+                                        {"full_height", &trim.full_height}}) {
+        if (key_ == name) return Narrow(value, *field);
+      }
+      return false;
+    }
+    if (depth_ == 5 && list_ == List::Inputs) {
+      FileIdentity& identity = entry_->inputs.back().identity;
+      if (key_ == "size")
+        identity.size = size;
+      else if (key_ == "mtime_ns")
+        identity.mtime_ns = value;
+      else if (key_ == "device")
+        identity.device = size;
+      else if (key_ == "inode")
+        identity.inode = size;
+      else if (key_ == "ctime_ns")
+        identity.ctime_ns = value;
+      else if (key_ == "opened_ns")
+        identity.opened_ns = value;
+      else
+        return false;
+      return true;
+    }
+    if (depth_ == 5 && list_ == List::Outputs) {
+      OutputStamp& output = entry_->outputs.back();
+      if (key_ == "size")
+        output.size = size;
+      else if (key_ == "mtime_ns")
+        output.mtime_ns = value;
+      else if (key_ == "inode")
+        output.inode = size;
+      else
+        return false;
+      return true;
+    }
+    return false;
+  }
+  static bool Narrow(int64_t value, int32_t& field) {
+    if (value < 0 || value > INT32_MAX) return false;
+    field = static_cast<int32_t>(value);
+    return true;
+  }
+
+  int depth_ = 0;
+  std::string key_;
+  List list_ = List::None;
+  BuildEntry* entry_ = nullptr;
+};
 
 }  // namespace
 
@@ -138,17 +263,14 @@ BuildRecord ReadBuildRecord(const std::string& folder) {
   std::string text(static_cast<std::size_t>(info.st_size), '\0');
   file.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(file.gcount()));
-  const json document = json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) return {};
-  BuildRecord record;
+  RecordReader reader;
   try {
-    if (document.at("foot_build_record").get<int>() != RecordLayout) return {};
-    for (const auto& [name, value] : document.at("entries").items())
-      record.emplace(name, EntryFrom(value));
-  } catch (const std::exception&) {
+    if (!json::sax_parse(text, &reader) || !reader.layout_seen) return {};
+  } catch (const std::exception&) {  // a bad hash, a parse error
     return {};
   }
-  return record;
+  // An entry with a field missing is caught by its comparison with the run's: made again.
+  return std::move(reader.record);
 }
 
 void WriteBuildRecord(const std::string& folder, const BuildRecord& record) {
@@ -170,26 +292,23 @@ void WriteBuildRecord(const std::string& folder, const BuildRecord& record) {
 }
 
 std::optional<OutputStamp> StampOutput(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return OutputStamp{path, static_cast<uint64_t>(info.st_size), Nanoseconds(info.st_mtim),
-                     static_cast<uint64_t>(info.st_ino)};
+  const std::optional<FileIdentity> now = CurrentStatus(path, nullptr);
+  if (!now) return std::nullopt;
+  return OutputStamp{path, now->size, now->mtime_ns, now->inode};
 }
 
-bool InputsUnchanged(const std::vector<InputStamp>& expected) {
-  // Each file is read only when its size and time agree, to catch one replaced with its
-  // old time kept (cp -p) or changed while the last run read it.
-  return std::all_of(expected.begin(), expected.end(), [](const InputStamp& input) {
-    return FileStillHolds(input.path, input.identity);
+bool InputsUnchanged(const std::vector<InputStamp>& expected, const FileStatus* status) {
+  return std::all_of(expected.begin(), expected.end(), [&](const InputStamp& input) {
+    const std::optional<FileIdentity> now = CurrentStatus(input.path, status);
+    return now && FileStillHolds(input.path, input.identity, &*now);
   });
 }
 
-bool OutputsUnchanged(const std::vector<OutputStamp>& expected) {
-  for (const OutputStamp& output : expected) {
-    const std::optional<OutputStamp> now = StampOutput(output.path);
-    if (!now || *now != output) return false;
-  }
-  return true;
+bool OutputsUnchanged(const std::vector<OutputStamp>& expected, const FileStatus* status) {
+  return std::all_of(expected.begin(), expected.end(), [&](const OutputStamp& output) {
+    const std::optional<FileIdentity> now = CurrentStatus(output.path, status);
+    return now && OutputStamp{output.path, now->size, now->mtime_ns, now->inode} == output;
+  });
 }
 
 }  // namespace foot::cli

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "file_status.h"
 #include "foot/formats.h"
 
 namespace foot::cli {
@@ -69,11 +70,11 @@ void WriteBuildRecord(const std::string& folder, const BuildRecord& record);
 // The output as it is now, or none when it is not a regular file.
 std::optional<OutputStamp> StampOutput(const std::string& path);
 
-// True when the inputs named by Expected hold what they held when recorded: the same
-// size and time, and then the same bytes.
-bool InputsUnchanged(const std::vector<InputStamp>& expected);
+// True when the inputs named by Expected hold what they held when recorded
+// (FileStillHolds). Status, when given, holds the files' status taken a moment ago.
+bool InputsUnchanged(const std::vector<InputStamp>& expected, const FileStatus* status);
 
 // True when each output is still there as recorded.
-bool OutputsUnchanged(const std::vector<OutputStamp>& expected);
+bool OutputsUnchanged(const std::vector<OutputStamp>& expected, const FileStatus* status);
 
 }  // namespace foot::cli

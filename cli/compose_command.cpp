@@ -125,7 +125,8 @@ bool HasExtension(const std::vector<std::string>& names, const char* extension) 
 }
 
 // True when the record says the job's outputs are what doing it now would write.
-bool UpToDate(const BuildEntry& recorded, const ComposeJob& job, const ComposeOptions& options) {
+bool UpToDate(const BuildEntry& recorded, const ComposeJob& job, const ComposeOptions& options,
+              const FileStatus* status) {
   if (recorded.recipe != ComposeRecipe(options, OutputsOf(job))) return false;
   const std::vector<InputStamp> inputs = InputsOf(job, options);
   if (recorded.inputs.size() != inputs.size()) return false;
@@ -138,7 +139,7 @@ bool UpToDate(const BuildEntry& recorded, const ComposeJob& job, const ComposeOp
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (recorded.outputs[i].path != outputs[i]) return false;
   }
-  return OutputsUnchanged(recorded.outputs) && InputsUnchanged(recorded.inputs);
+  return OutputsUnchanged(recorded.outputs, status) && InputsUnchanged(recorded.inputs, status);
 }
 
 }  // namespace
@@ -170,12 +171,13 @@ std::string RecordKeyOf(const std::string& output) {
 }
 
 ComposeResult ComposeOne(const ComposeJob& job, const ComposeOptions& options,
-                         const BuildEntry* recorded, const WriteOptions* write) {
+                         const BuildEntry* recorded, const WriteOptions* write,
+                         const FileStatus* status) {
   const WriteOptions& write_options = write != nullptr ? *write : options.write;
   ComposeResult result;
   JobReport& report = result.report;
   BuildEntry& entry = result.entry;
-  if (options.skip_unchanged && recorded != nullptr && UpToDate(*recorded, job, options)) {
+  if (options.skip_unchanged && recorded != nullptr && UpToDate(*recorded, job, options, status)) {
     entry = *recorded;
     report.skipped = true;
     if (entry.trim) report.out = TrimText(*entry.trim);
@@ -340,7 +342,8 @@ const char* SignalName(int signal_number) {
 }  // namespace
 
 int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& err, bool terminal) {
-  const std::vector<ComposeJob> jobs = PlanCompose(options);
+  FileStatus status;  // the planning's look-ups, for the skip check
+  const std::vector<ComposeJob> jobs = PlanCompose(options, &status);
   // One face keeps a record only when asked to skip; batch work always does, so that a
   // later --skip-unchanged run knows what this one wrote.
   const bool keep_record = options.skip_unchanged || options.Batch();
@@ -351,7 +354,7 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
   if (!options.Batch()) {
     JobOutcome& outcome = outcomes[0];
     try {
-      results[0] = ComposeOne(jobs[0], options, records.Find(jobs[0]));
+      results[0] = ComposeOne(jobs[0], options, records.Find(jobs[0]), nullptr, &status);
       outcome.report = results[0].report;
       outcome.state = outcome.report.skipped ? JobState::Skipped : JobState::Done;
     } catch (...) {
@@ -387,7 +390,7 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
           WriteOptions write = options.write;
           write.commit_group = &group;
           write.commit_tag = i;
-          results[i] = ComposeOne(jobs[i], options, records.Find(jobs[i]), &write);
+          results[i] = ComposeOne(jobs[i], options, records.Find(jobs[i]), &write, &status);
           return results[i].report;
         },
         settings, out, err);

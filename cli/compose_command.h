@@ -35,8 +35,10 @@ std::string RecordKeyOf(const std::string& output);
 // holding the same bytes, outputs as they were put in place) is skipped, its trimmed box
 // reported from the record. Throws on the first failure; nothing is written until every
 // input has been read. Write, when given, replaces options.write (a batch's commit group).
+// Status, when given, holds the files' status from the planning.
 ComposeResult ComposeOne(const ComposeJob& job, const ComposeOptions& options,
-                         const BuildEntry* recorded = nullptr, const WriteOptions* write = nullptr);
+                         const BuildEntry* recorded = nullptr, const WriteOptions* write = nullptr,
+                         const FileStatus* status = nullptr);
 
 // Runs the command; failures and warnings go to err, trimmed boxes to out, in the order of
 // the faces. Progress shows when terminal. Returns the exit status: 0, or 1 when a file

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "cli_error.h"
+#include "file_status.h"
 #include "foot/formats.h"
 #include "foot/support/exception.h"
 
@@ -52,46 +53,12 @@ struct Face {
   std::string relpath;  // its folder below the folder operand it was found in; "." when none
 };
 
-// A file's device and inode.
-using FileId = std::pair<dev_t, ino_t>;
-
 // The identity of the file name names, links followed; none when it is not there.
 std::optional<FileId> IdOf(const std::string& name) {
   struct stat status {};
   if (::stat(name.c_str(), &status) != 0) return std::nullopt;
   return FileId(status.st_dev, status.st_ino);
 }
-
-// The status of files, each looked up once while one run is planned (links followed): a
-// batch asks about each face, mask and output more than once.
-class FileStatus {
- public:
-  // Null when Name is not there.
-  const struct stat* Of(const std::string& name) {
-    auto [at, fresh] = known_.try_emplace(name);
-    if (fresh) {
-      struct stat status {};
-      if (::stat(name.c_str(), &status) == 0) at->second = status;
-    }
-    return at->second ? &*at->second : nullptr;
-  }
-  std::optional<FileId> IdOf(const std::string& name) {
-    const struct stat* status = Of(name);
-    if (status == nullptr) return std::nullopt;
-    return FileId(status->st_dev, status->st_ino);
-  }
-  bool IsFolder(const std::string& name) {
-    const struct stat* status = Of(name);
-    return status != nullptr && S_ISDIR(status->st_mode);
-  }
-  bool IsFile(const std::string& name) {
-    const struct stat* status = Of(name);
-    return status != nullptr && S_ISREG(status->st_mode);
-  }
-
- private:
-  std::unordered_map<std::string, std::optional<struct stat>> known_;
-};
 
 bool IsPicture(const std::string& name) {
   try {
@@ -421,8 +388,9 @@ std::string MaskFor(const std::string& face, const std::vector<std::string>& pat
   return FindMask(face, patterns, relpath, status);
 }
 
-std::vector<ComposeJob> PlanCompose(const ComposeOptions& options) {
-  FileStatus status;
+std::vector<ComposeJob> PlanCompose(const ComposeOptions& options, FileStatus* kept) {
+  FileStatus own;
+  FileStatus& status = kept != nullptr ? *kept : own;
   std::vector<ComposeJob> jobs;
   if (options.Batch()) {
     jobs = PlanBatch(options, status);

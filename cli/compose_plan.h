@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "file_status.h"
 
 namespace foot::cli {
 
@@ -51,6 +52,7 @@ std::string MaskFor(const std::string& face, const std::vector<std::string>& pat
 // preview) is one of the run's inputs (a face, a mask, the background) or another
 // output, by path or by file identity; when the one face of one-face work is a folder;
 // or when no face is left. Throws CliError when a folder cannot be read.
-std::vector<ComposeJob> PlanCompose(const ComposeOptions& options);
+// Status, when given, keeps the status of the files looked up, for the skip check.
+std::vector<ComposeJob> PlanCompose(const ComposeOptions& options, FileStatus* status = nullptr);
 
 }  // namespace foot::cli

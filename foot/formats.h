@@ -27,6 +27,8 @@
 
 #include "foot/image/foot_object.h"
 
+struct stat;
+
 namespace foot {
 
 // The formats the component reads and writes; Foot is the library's ".f".
@@ -47,12 +49,23 @@ struct ReadOptions {
 };
 
 // A file as it was read, so that a later look can tell whether the file there now holds
-// the same bytes: a build tool's record of its inputs.
+// the same bytes: a build tool's record of its inputs. Times are in ns since 1970.
 struct FileIdentity {
   uint64_t size = 0;     // the bytes read
-  int64_t mtime_ns = 0;  // its modification time when it was opened, in ns since 1970
+  int64_t mtime_ns = 0;  // its modification time when it was opened
   uint64_t hash = 0;     // XXH3 (64 bits) of the bytes read
-  bool operator==(const FileIdentity&) const = default;
+  // Which file it was and its status-change time, and when it was opened: a file whose
+  // status has not changed since, and had not for a while before it was opened, still
+  // holds the bytes read (see FileStillHolds).
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t ctime_ns = 0;
+  int64_t opened_ns = 0;
+  // The same file with the same bytes and times (whenever each was opened).
+  bool operator==(const FileIdentity& other) const {
+    return size == other.size && mtime_ns == other.mtime_ns && hash == other.hash &&
+           device == other.device && inode == other.inode && ctime_ns == other.ctime_ns;
+  }
 };
 
 // PNG compression levels: 0 stores, 1 is the fastest, 12 the smallest files.
@@ -121,10 +134,19 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
 // it. Throws Exception naming the file and the reason when it cannot be read.
 FileIdentity IdentifyFile(const std::string& file_name);
 
+// A file's size, times, device and inode from its status as stat(2) gives it, with the
+// time now as the time it was opened (no hash).
+FileIdentity StatusOfFile(const struct stat& status);
+
 // True when FileName is a regular file that still holds what Identity was taken of: the
-// same size and modification time, and then the same bytes (read only when the first two
-// agree). False when it is not there or cannot be read.
-bool FileStillHolds(const std::string& file_name, const FileIdentity& identity);
+// same size and modification time, and the same bytes. The bytes are read and hashed
+// again unless the file is the same (device, inode) with the same status-change time,
+// and that time lay well before the file was opened (any write since would have changed
+// it, and a write just before the opening could share its clock tick). False when it is
+// not there or cannot be read. Now, when given, is the file's status taken a moment ago
+// (StatusOfFile), which spares a look-up.
+bool FileStillHolds(const std::string& file_name, const FileIdentity& identity,
+                    const FileIdentity* now = nullptr);
 
 // DecodeImage into a new image.
 std::unique_ptr<TFoot> ReadImage(const std::string& file_name, const ReadOptions& options = {});

@@ -24,10 +24,25 @@ namespace {
 
 }  // namespace
 
+FileIdentity StatusOf(const struct stat& info) {
+  auto ns = [](const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+  };
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  FileIdentity status;
+  status.size = static_cast<uint64_t>(info.st_size);
+  status.mtime_ns = ns(info.st_mtim);
+  status.device = static_cast<uint64_t>(info.st_dev);
+  status.inode = static_cast<uint64_t>(info.st_ino);
+  status.ctime_ns = ns(info.st_ctim);
+  status.opened_ns = ns(now);
+  return status;
+}
+
 FileIdentity IdentityOf(const FileBytes& bytes) {
-  FileIdentity identity;
+  FileIdentity identity = bytes.status;
   identity.size = bytes.size;
-  identity.mtime_ns = bytes.mtime_ns;
   identity.hash = XXH3_64bits(bytes.data.get(), bytes.size);
   return identity;
 }
@@ -48,10 +63,9 @@ InputFile::InputFile(const std::string& file_name, uint64_t max_bytes) : file_na
   if (::fstat(fd_, &info) != 0) Fail(errno);
   if (S_ISDIR(info.st_mode)) Fail("it is a folder");
   if (!S_ISREG(info.st_mode)) Fail("not a regular file");
-  length_ = static_cast<uint64_t>(info.st_size);
-  mtime_ns_ = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-  if (length_ > max_bytes) {
-    Fail("the file is " + std::to_string(length_) + " bytes, more than a picture" +
+  status_ = StatusOf(info);
+  if (status_.size > max_bytes) {
+    Fail("the file is " + std::to_string(status_.size) + " bytes, more than a picture" +
          " within the pixel limit needs (" + std::to_string(max_bytes) + ")");
   }
 }
@@ -74,12 +88,12 @@ void InputFile::Fail(const std::string& reason) {
 
 FileBytes InputFile::ReadAll() {
   FileBytes bytes;
-  bytes.data.reset(
-      static_cast<uint8_t*>(platform::AllocScratch(static_cast<std::size_t>(length_))));
+  const uint64_t length = status_.size;
+  bytes.data.reset(static_cast<uint8_t*>(platform::AllocScratch(static_cast<std::size_t>(length))));
   std::size_t done = 0;
-  while (done < length_) {
+  while (done < length) {
     const ssize_t got =
-        ::read(fd_, bytes.data.get() + done, static_cast<std::size_t>(length_) - done);
+        ::read(fd_, bytes.data.get() + done, static_cast<std::size_t>(length) - done);
     if (got < 0) {
       if (errno == EINTR) continue;
       RefuseWithErrno(file_name_, errno);
@@ -88,7 +102,7 @@ FileBytes InputFile::ReadAll() {
     done += static_cast<std::size_t>(got);
   }
   bytes.size = done;
-  bytes.mtime_ns = mtime_ns_;
+  bytes.status = status_;
   return bytes;
 }
 

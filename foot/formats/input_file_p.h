@@ -1,6 +1,8 @@
 // A picture file's bytes, read whole.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,7 +16,7 @@ namespace foot::formats {
 struct FileBytes {
   platform::MemBlock data;
   std::size_t size = 0;
-  int64_t mtime_ns = 0;  // the file's modification time when it was opened
+  FileIdentity status;  // the file's size, times, device and inode, when it was opened
 };
 
 // A regular file opened to be read whole: anything else (a folder, a FIFO, a device, a
@@ -28,9 +30,9 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Its size and modification time when it was opened.
-  uint64_t Length() const { return length_; }
-  int64_t MtimeNs() const { return mtime_ns_; }
+  // Its size, times, device and inode when it was opened (no hash).
+  uint64_t Length() const { return status_.size; }
+  const FileIdentity& Status() const { return status_; }
   // Its bytes, in a scratch block (see ReadInputFile).
   FileBytes ReadAll();
 
@@ -40,8 +42,7 @@ class InputFile {
 
   std::string file_name_;
   int fd_ = -1;
-  uint64_t length_ = 0;
-  int64_t mtime_ns_ = 0;
+  FileIdentity status_;
 };
 
 // The bytes of the regular file file_name, in a scratch block (huge pages where it is
@@ -51,7 +52,10 @@ class InputFile {
 // refused unread. Throws Exception naming the file and the reason.
 FileBytes ReadInputFile(const std::string& file_name, uint64_t max_bytes);
 
-// The identity of bytes read from a file (FileIdentity).
+// A file's status as FileIdentity keeps it, taken now (no hash).
+FileIdentity StatusOf(const struct stat& info);
+
+// The identity of bytes read from a file (FileIdentity): their status and hash.
 FileIdentity IdentityOf(const FileBytes& bytes);
 
 // The most bytes a file of a picture of max_pixels pixels can need: 4 bytes a pixel and

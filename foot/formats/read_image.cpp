@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <new>
 
@@ -5,6 +7,7 @@
 #include "foot/formats/decode_context_p.h"
 #include "foot/formats/format_errors_p.h"
 #include "foot/formats/input_file_p.h"
+#include "foot/platform/win32/file_handle.h"
 #include "foot/support/exception.h"
 
 namespace foot {
@@ -113,11 +116,32 @@ FileIdentity IdentifyFile(const std::string& file_name) {
   }
 }
 
-bool FileStillHolds(const std::string& file_name, const FileIdentity& identity) {
+FileIdentity StatusOfFile(const struct stat& status) {
+  return formats::StatusOf(status);
+}
+
+bool FileStillHolds(const std::string& file_name, const FileIdentity& identity,
+                    const FileIdentity* now) {
+  // How long before its opening a file's last status change must lie for the status to
+  // vouch for its bytes: file times come from a clock that may lag by a tick or more.
+  constexpr int64_t Settled = int64_t{2} * 1000000000;
+  FileIdentity looked_up;
+  if (now == nullptr) {
+    struct stat info {};
+    if (::stat(platform::HostFileName(file_name).c_str(), &info) != 0) return false;
+    looked_up = formats::StatusOf(info);
+    now = &looked_up;
+  }
+  if (now->size != identity.size || now->mtime_ns != identity.mtime_ns) return false;
+  if (now->device == identity.device && now->inode == identity.inode &&
+      now->ctime_ns == identity.ctime_ns && identity.ctime_ns <= identity.opened_ns - Settled) {
+    return true;
+  }
   try {
     formats::InputFile file(file_name, UINT64_MAX);
-    if (file.Length() != identity.size || file.MtimeNs() != identity.mtime_ns) return false;
-    return formats::IdentityOf(file.ReadAll()) == identity;
+    const FileIdentity read = formats::IdentityOf(file.ReadAll());
+    return read.size == identity.size && read.mtime_ns == identity.mtime_ns &&
+           read.hash == identity.hash;
   } catch (const Exception&) {
     return false;
   } catch (const std::bad_alloc&) {

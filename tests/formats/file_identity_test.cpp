@@ -59,5 +59,20 @@ TEST(FileIdentity, TheDecodedBytesAreTheOnesIdentified) {
   EXPECT_THROW(IdentifyFile(dir.File("missing.bmp")), Exception);
 }
 
+// The status vouches for the bytes only when it changed well before the file was read:
+// seen here by an identity whose hash is wrong, which only a read can find out.
+TEST(FileIdentity, ASettledStatusSparesTheRead) {
+  test::TempDir dir;
+  const std::string path = dir.File("face.bmp");
+  test::WriteFile(path, test::BuildBmp({2, 2, true, 24, std::vector<uint8_t>(12, 9)}));
+  FileIdentity identity = IdentifyFile(path);
+  identity.hash ^= 1;
+  EXPECT_FALSE(FileStillHolds(path, identity)) << "changed just before it was read: read again";
+  identity.opened_ns = identity.ctime_ns + int64_t{3} * 1000000000;
+  EXPECT_TRUE(FileStillHolds(path, identity)) << "settled long before: the status vouches";
+  identity.inode += 1;  // another file of the same size and times (cp -p)
+  EXPECT_FALSE(FileStillHolds(path, identity));
+}
+
 }  // namespace
 }  // namespace foot
