@@ -59,9 +59,9 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build tsan -DCMAKE_BUILD_TYPE=Debug -DFOOT_SANITIZE=thread
 no_aslr=()
 if setarch "$(uname -m)" -R true 2> /dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
-echo "== tests: tsan (locks, registry, guarded lists, foot's batch work and its faults, the PNG writer's threads)"
+echo "== tests: tsan (locks, registry, guarded lists, foot's batch work, its commits and its faults, the PNG writer's threads)"
 "${no_aslr[@]}" ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^(Locks|ThreadRegistry|GuardedList|RegistryReport|LockStress)[./]|^FootProgram\.Batch|^(BatchWork|BatchFaults)[.]|^ZlibStream[.]|^StopSignals[.]|^PngCodec[.]EveryLevel|^SimdChoice[.]'
+  -R '^(Locks|ThreadRegistry|GuardedList|RegistryReport|LockStress)[./]|^FootProgram\.Batch|^(BatchWork|BatchFaults|BatchRunner|BuildRecord)[.]|^ZlibStream[.]|^StopSignals[.]|^PngCodec[.]EveryLevel|^SimdChoice[.]'
 
 echo "== desktop entry"
 desktop-file-validate app/footprep.desktop && echo "app/footprep.desktop is valid"
