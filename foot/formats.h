@@ -57,10 +57,10 @@ struct FileIdentity {
   // Which file it was and its status-change time, and when it was opened: a file whose
   // status has not changed since, and had not for a while before it was opened, still
   // holds the bytes read (see FileStillHolds).
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  int64_t ctime_ns = 0;
-  int64_t opened_ns = 0;
+  uint64_t device = 0;    // the file system's device number
+  uint64_t inode = 0;     // the file's inode number
+  int64_t ctime_ns = 0;   // its status-change time when it was opened
+  int64_t opened_ns = 0;  // the clock's time when it was opened
   // The same file with the same bytes and times (whenever each was opened).
   bool operator==(const FileIdentity& other) const {
     return size == other.size && mtime_ns == other.mtime_ns && hash == other.hash &&

@@ -31,12 +31,12 @@ void InstallStopHandlers();
 
 // For a program that finishes what it began before it stops (foot's batch work), after
 // InstallStopHandlers: from DeferStops(true) on, the first SIGINT, SIGTERM or SIGHUP is
-// only noted (StopRequested gives its number, 0 before one) and a second stops the
-// process at once, as without deferring. FinishDeferredStop ends deferring and, when a
-// stop was noted, stops the process as that signal would have (the temporaries removed,
-// the usual status); it returns when none was.
+// only noted and a second stops the process at once, as without deferring.
 void DeferStops(bool defer);
+// The stop signal noted while stops are deferred; 0 before one.
 int StopRequested();
+// Ends deferring and, when a stop was noted, stops the process as that signal would have
+// (the temporaries removed, the usual status); returns when none was.
 void FinishDeferredStop();
 
 // Writes go to a temporary in the file's folder (see platform::ReplacementFile; a symbolic
