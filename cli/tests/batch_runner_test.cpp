@@ -399,11 +399,6 @@ std::vector<std::string> BatchArgs(const std::vector<std::string>& faces, const 
   return args;
 }
 
-const std::string ShimVariable = "LD_PRELOAD=" FOOT_FAULT_SHIM;
-// The sanitizers' runtime must come first among the loaded libraries unless told not to
-// check; the fault library is loaded before it.
-const std::string SanitizerVariable = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1";
-
 // One output whose flush to disk fails, among more than a group holds (the descriptor
 // limit makes groups of at most 46 files), at any job count.
 TEST(BatchRunner, AFailedCommitFailsTheBatchAtEveryJobCount) {
@@ -416,7 +411,7 @@ TEST(BatchRunner, AFailedCommitFailsTheBatchAtEveryJobCount) {
     test::RunOptions options;
     options.open_files_limit = 160;
     // The big sprite's .f: a 24-byte header and 8 x 8 pixels.
-    options.env = {ShimVariable, SanitizerVariable, "FOOT_FAULT_FSYNC=size:280"};
+    options.env = test::WithFaultShim({"FOOT_FAULT_FSYNC=size:280"});
     const test::RunResult run = test::RunFoot(args, work.Path().string(), options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
@@ -441,8 +436,7 @@ TEST(BatchRunner, ABatchStoppedBySignalKeepsTheGroupsCommittedBefore) {
   // Groups of at most (160 - 64) / 2 - 2 x 2 = 44 files (replacement_group.h), and a stop
   // at the flush of the last output: were the batch one group, nothing would be in place.
   options.open_files_limit = 160;
-  options.env = {ShimVariable, SanitizerVariable,
-                 "FOOT_FAULT_STOP=TERMx2@fsync:" + std::to_string(Count)};
+  options.env = test::WithFaultShim({"FOOT_FAULT_STOP=TERMx2@fsync:" + std::to_string(Count)});
   const test::RunResult run =
       test::RunFoot(BatchArgs(faces, "out", "2"), work.Path().string(), options);
   EXPECT_EQ(run.signal, SIGTERM) << "status " << run.status << ": " << run.err;
@@ -468,7 +462,7 @@ TEST(BatchRunner, ABatchStoppedBySignalEndsCleanly) {
   ASSERT_EQ(test::RunFoot(BatchArgs(faces, "ref", "2"), work.Path().string()).status, 0);
   test::RunOptions options;
   options.open_files_limit = 160;  // groups of at most 44 files
-  options.env = {ShimVariable, SanitizerVariable, "FOOT_FAULT_STOP=TERM@fsync:1"};
+  options.env = test::WithFaultShim({"FOOT_FAULT_STOP=TERM@fsync:1"});
   std::vector<std::string> args = BatchArgs(faces, "out", "2");
   args.insert(args.end(), {"--report", "report.json"});
   const test::RunResult run = test::RunFoot(args, work.Path().string(), options);

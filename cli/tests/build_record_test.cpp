@@ -212,9 +212,7 @@ TEST_F(BuildRecord, AMissingForeignOrCorruptRecordMeansRebuild) {
 TEST_F(BuildRecord, TheRecordCostsNoFlushToDisk) {
   test::RunOptions options;
   const std::string counts = work_.File("counts.txt");
-  options.env = {"LD_PRELOAD=" FOOT_FAULT_SHIM,
-                 "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1",
-                 "FOOT_FAULT_COUNTS=" + counts};
+  options.env = test::WithFaultShim({"FOOT_FAULT_COUNTS=" + counts});
   const RunResult run = RunFoot(Args("out", {}), work_.Path(), options);
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_TRUE(fs::is_regular_file(work_.File("out/.foot-build")));

@@ -157,6 +157,12 @@ std::vector<uint8_t> PatternBmp(int32_t width, int32_t height, uint8_t seed) {
   return foot::test::BuildBmp(layout);
 }
 
+std::vector<std::string> WithFaultShim(std::vector<std::string> env) {
+  env.push_back("LD_PRELOAD=" FOOT_FAULT_SHIM);
+  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1");
+  return env;
+}
+
 std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -65,6 +65,10 @@ constexpr bool SanitizerReservesAddressSpace() {
 #endif
 }
 
+// Env with what loads the fault library (cli/tests/fault) into the program: its
+// LD_PRELOAD, and the sanitizers' runtime told not to insist on being loaded first.
+std::vector<std::string> WithFaultShim(std::vector<std::string> env);
+
 // The demo's files.
 std::string DemoFile(const std::string& name);
 

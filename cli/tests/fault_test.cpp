@@ -28,11 +28,6 @@ using test::RunFoot;
 using test::RunOptions;
 using test::RunResult;
 
-const std::string ShimVariable = "LD_PRELOAD=" FOOT_FAULT_SHIM;
-// The sanitizers' runtime must come first among the loaded libraries unless told not to
-// check; the shim is loaded before it.
-const std::string SanitizerVariable = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1";
-
 // A 24-bit BMP of noise: its PNG is as large as its pixels.
 std::vector<uint8_t> NoiseBmp(int32_t width, int32_t height, uint32_t seed) {
   foot::test::BmpRecipe layout;
@@ -47,9 +42,7 @@ std::vector<uint8_t> NoiseBmp(int32_t width, int32_t height, uint32_t seed) {
 
 RunOptions WithShim(std::vector<std::string> env) {
   RunOptions options;
-  options.env = std::move(env);
-  options.env.push_back(ShimVariable);
-  options.env.push_back(SanitizerVariable);
+  options.env = test::WithFaultShim(std::move(env));
   return options;
 }
 

@@ -164,11 +164,7 @@ class FaultWalk : public ::testing::TestWithParam<std::tuple<WritePath, bool>> {
 
   RunResult Run(std::vector<std::string> faults) {
     RunOptions options;
-    options.env = std::move(faults);
-    options.env.push_back("LD_PRELOAD=" FOOT_FAULT_SHIM);
-    // The sanitizers' runtime must come first among the loaded libraries unless told not
-    // to check; the fault library is loaded before it.
-    options.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1");
+    options.env = test::WithFaultShim(std::move(faults));
     options.env.push_back("FOOT_FAULT_COUNTS=" + counts_file_);
     if (!unnamed_) options.env.push_back("FOOT_FAULT_NO_TMPFILE=1");
     options.timeout_seconds = 60;

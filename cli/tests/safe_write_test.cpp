@@ -34,9 +34,6 @@ using foot::test::WriteFile;
 using test::FilesIn;
 using test::PatternBmp;
 
-const std::string ShimVariable = "LD_PRELOAD=" FOOT_FAULT_SHIM;
-const std::string SanitizerVariable = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1";
-
 // The built program started in Folder, its output discarded, every signal at its default;
 // the caller waits for it.
 pid_t StartFoot(const std::vector<std::string>& args, const std::string& folder,
@@ -170,7 +167,7 @@ TEST_F(SafeWrite, BatchesStoppedAtRandomMomentsRemoveOnlyTheirOwnTemporaries) {
       WriteFile(out + "/" + decoy, decoy_bytes);
       kept[decoy] = decoy_bytes;
     }
-    std::vector<std::string> env = {ShimVariable, SanitizerVariable};
+    std::vector<std::string> env = test::WithFaultShim({});
     if (run % 2 == 1) env.push_back("FOOT_FAULT_NO_TMPFILE=1");  // named temporaries
     const pid_t pid = StartFoot(BatchArgs(names, "out"), work_.Path(), env);
     std::this_thread::sleep_for(std::chrono::microseconds(
@@ -235,9 +232,9 @@ TEST_F(SafeWrite, AStopEndsTheProgramWhileANamingCallHangs) {
   const std::vector<uint8_t> old(1000, 0x5A);
   WriteFile(work_.File("out/out.f"), old);
   const std::string mark = work_.File("hung");
-  const pid_t pid = StartFoot(
-      {"compose", "face.bmp", "mask.bmp", "-o", "out/out.f"}, work_.Path(),
-      {ShimVariable, SanitizerVariable, "FOOT_FAULT_HANG=link", "FOOT_FAULT_HANG_MARK=" + mark});
+  const pid_t pid =
+      StartFoot({"compose", "face.bmp", "mask.bmp", "-o", "out/out.f"}, work_.Path(),
+                test::WithFaultShim({"FOOT_FAULT_HANG=link", "FOOT_FAULT_HANG_MARK=" + mark}));
   // The hang has begun once its mark is there.
   for (int i = 0; i < 60000 && !fs::exists(mark); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -261,7 +258,7 @@ TEST_F(SafeWrite, AnInterruptedOpenIsMadeAgain) {
     SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
     fs::remove(work_.File("out.f"));
     test::RunOptions options;
-    options.env = {ShimVariable, SanitizerVariable, "FOOT_FAULT_EINTR=open"};
+    options.env = test::WithFaultShim({"FOOT_FAULT_EINTR=open"});
     if (!unnamed) options.env.push_back("FOOT_FAULT_NO_TMPFILE=1");
     const test::RunResult run = test::RunFoot(args, work_.Path(), options);
     EXPECT_EQ(run.status, 0) << run.err;
