@@ -291,8 +291,8 @@ void WriteBuildRecord(const std::string& folder, const BuildRecord& record) {
   stream.Commit(false);
 }
 
-std::optional<OutputStamp> StampOutput(const std::string& path) {
-  const std::optional<FileIdentity> now = CurrentStatus(path, nullptr);
+std::optional<OutputStamp> StampOutput(const std::string& path, const FileStatus* status) {
+  const std::optional<FileIdentity> now = CurrentStatus(path, status);
   if (!now) return std::nullopt;
   return OutputStamp{path, now->size, now->mtime_ns, now->inode};
 }
@@ -306,8 +306,7 @@ bool InputsUnchanged(const std::vector<InputStamp>& expected, const FileStatus* 
 
 bool OutputsUnchanged(const std::vector<OutputStamp>& expected, const FileStatus* status) {
   return std::all_of(expected.begin(), expected.end(), [&](const OutputStamp& output) {
-    const std::optional<FileIdentity> now = CurrentStatus(output.path, status);
-    return now && OutputStamp{output.path, now->size, now->mtime_ns, now->inode} == output;
+    return StampOutput(output.path, status) == output;
   });
 }
 

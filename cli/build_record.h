@@ -67,8 +67,9 @@ BuildRecord ReadBuildRecord(const std::string& folder);
 // crash may lose it, which only makes its faces again. Throws what the write throws.
 void WriteBuildRecord(const std::string& folder, const BuildRecord& record);
 
-// The output as it is now, or none when it is not a regular file.
-std::optional<OutputStamp> StampOutput(const std::string& path);
+// The output as it is now (or as Status kept it, when given), or none when it is not a
+// regular file.
+std::optional<OutputStamp> StampOutput(const std::string& path, const FileStatus* status = nullptr);
 
 // True when the inputs named by Expected hold what they held when recorded
 // (FileStillHolds). Status, when given, holds the files' status taken a moment ago.

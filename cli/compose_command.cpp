@@ -431,9 +431,10 @@ int RunCompose(const ComposeOptions& options, std::ostream& out, std::ostream& e
         << " of " << jobs.size() << " faces done or failed, " << not_begun << " not begun\n";
     out << std::flush;
     err << std::flush;
-    FinishDeferredStop();
   }
-  FinishDeferredStop();  // ends deferring: from here a signal stops at once
+  // Ends deferring: the stop noted, if any, ends the process here; from here on a signal
+  // stops at once.
+  FinishDeferredStop();
   if (stopped) return 1;
   if (failed != 0) {
     err << "foot: " << failed << " of " << jobs.size() << " faces failed"

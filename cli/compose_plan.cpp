@@ -53,13 +53,6 @@ struct Face {
   std::string relpath;  // its folder below the folder operand it was found in; "." when none
 };
 
-// The identity of the file name names, links followed; none when it is not there.
-std::optional<FileId> IdOf(const std::string& name) {
-  struct stat status {};
-  if (::stat(name.c_str(), &status) != 0) return std::nullopt;
-  return FileId(status.st_dev, status.st_ino);
-}
-
 bool IsPicture(const std::string& name) {
   try {
     DetectImageFormat(name);
@@ -71,7 +64,8 @@ bool IsPicture(const std::string& name) {
 
 // The pictures below folder, by their content, in the byte order of their paths. Hidden
 // files and folders, links to folders and the folder skip are left out.
-std::vector<Face> WalkFolder(const std::string& folder, const std::optional<FileId>& skip) {
+std::vector<Face> WalkFolder(const std::string& folder, const std::optional<FileId>& skip,
+                             FileStatus& status) {
   std::vector<Face> files;
   std::vector<std::pair<fs::path, std::string>> pending = {{fs::path(folder), "."}};
   while (!pending.empty()) {
@@ -84,7 +78,7 @@ std::vector<Face> WalkFolder(const std::string& folder, const std::optional<File
       if (name.starts_with('.')) continue;
       std::error_code ignored;
       if (entry->is_directory(ignored) && !entry->is_symlink(ignored)) {
-        if (!skip || IdOf(entry->path().string()) != skip) {
+        if (!skip || status.IdOf(entry->path().string()) != skip) {
           pending.emplace_back(entry->path(), relpath == "." ? name : relpath + "/" + name);
         }
       } else if (entry->is_regular_file(ignored)) {
@@ -276,14 +270,13 @@ std::string FindMask(const std::string& face, const std::vector<std::string>& pa
 std::vector<ComposeJob> PlanBatch(const ComposeOptions& options, FileStatus& status) {
   // Folder operands stand for the pictures below them; the output folder is not walked, so
   // that a re-run does not take the sprites of the last run for faces.
-  std::error_code error;
   const std::optional<FileId> output_folder =
-      fs::is_directory(options.output, error) ? IdOf(options.output) : std::nullopt;
+      status.IsFolder(options.output) ? status.IdOf(options.output) : std::nullopt;
   std::vector<Face> faces;
   std::vector<std::string> folders;
   for (const std::string& operand : options.faces) {
     if (status.IsFolder(operand)) {
-      const std::vector<Face> found = WalkFolder(operand, output_folder);
+      const std::vector<Face> found = WalkFolder(operand, output_folder, status);
       faces.insert(faces.end(), found.begin(), found.end());
       folders.push_back("'" + operand + "'");
     } else {
