@@ -46,6 +46,12 @@ inline constexpr uint64_t DefaultMaxPixels = uint64_t{1} << 28;
 struct ReadOptions {
   uint64_t max_pixels = DefaultMaxPixels;  // a picture with more pixels is refused
   bool identify = false;                   // DecodedImage::source is filled in
+  // A picture with an embedded ICC profile other than sRGB is converted to sRGB unless
+  // keep_profile is set; then its pixels are the file's as stored, and
+  // DecodedImage::icc_profile holds the profile for WriteOptions::icc_profile.
+  bool keep_profile = false;
+  // The EXIF orientation is applied (the picture as viewers show it) unless this is false.
+  bool auto_orient = true;
 };
 
 // A file as it was read, so that a later look can tell whether the file there now holds
@@ -89,6 +95,9 @@ struct WriteOptions {
   // is in place when WriteImage returns.
   TACommitGroup* commit_group = nullptr;
   std::size_t commit_tag = 0;  // the tag the file is handed over with
+  // An ICC profile embedded in PNG and WebP files when not empty (the other formats have
+  // no place for one).
+  std::vector<uint8_t> icc_profile;
 };
 
 // A fact a file's format gives of it (bit depth, colour type, compression), by name: a
@@ -109,6 +118,13 @@ struct DecodedImage {
   int32_t height = 0;                      // in rows
   std::vector<ImageFact> facts;            // what the format tells of the file
   FileIdentity source;  // the file as read, when ReadOptions::identify asked for it
+  bool has_alpha = false;  // an alpha channel or a transparent colour (a palette's tRNS)
+  int32_t frames = 1;      // the frames of a GIF or WebP animation; 1 for a still picture
+  // The EXIF orientation the file gives (1 to 8; 1 when it gives none), applied or not.
+  int32_t orientation = 1;
+  // The embedded ICC profile as stored (empty when none) and its description.
+  std::vector<uint8_t> icc_profile;
+  std::string profile;  // the profile's description; empty when there is none
 };
 
 // Gives the block for a Width x Height picture, Width * 4 bytes per row, top row first.

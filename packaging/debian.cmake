@@ -50,7 +50,7 @@ set(CPACK_DEBIAN_FORMATS_PACKAGE_NAME libfoot-formats-dev)
 set(CPACK_DEBIAN_FORMATS_PACKAGE_SECTION libdevel)
 # A static library: its users link the image libraries it is built on.
 set(CPACK_DEBIAN_FORMATS_PACKAGE_DEPENDS
-    "libfoot-dev (= ${PROJECT_VERSION}), libspng-dev, libdeflate-dev, zlib1g-dev, libjpeg-dev, libwebp-dev, libgif-dev")
+    "libfoot-dev (= ${PROJECT_VERSION}), libspng-dev, libdeflate-dev, zlib1g-dev, libjpeg-dev, libwebp-dev, libgif-dev, liblcms2-dev, libexif-dev")
 set(CPACK_DEBIAN_FORMATS_DESCRIPTION
 "picture formats for libfoot's images (development files)
 libfoot formats reads PNG, JPEG, WebP, TGA, GIF, every common BMP and .f files

@@ -10,6 +10,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core desktop-file-utils python3 groff-base
   dpkg-dev lintian appstream nlohmann-json3-dev doxygen libxxhash-dev
+  liblcms2-dev libexif-dev graphicsmagick
   "$@"
 )
 

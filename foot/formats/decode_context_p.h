@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foot/formats.h"
 
@@ -37,6 +39,15 @@ class DecodeContext {
   void AddText(std::string name, std::string value);
   void AddTruth(std::string name, bool value);
 
+  // What the decoders find beside the pixels, for DecodeImage to apply or report: the
+  // embedded ICC profile as stored, the EXIF data (TIFF, with or without the
+  // "Exif\0\0" of a JPEG's APP1), whether the file has alpha, and its frames.
+  void SetIccProfile(std::vector<uint8_t> profile) { result_.icc_profile = std::move(profile); }
+  void SetExif(std::vector<uint8_t> exif) { exif_ = std::move(exif); }
+  const std::vector<uint8_t>& Exif() const { return exif_; }
+  void SetHasAlpha(bool has_alpha) { result_.has_alpha = has_alpha; }
+  void SetFrames(int32_t frames) { result_.frames = frames; }
+
   // The size and facts once the block was allocated.
   const DecodedImage& Result() const { return result_; }
   bool Allocated() const { return allocated_; }
@@ -47,6 +58,7 @@ class DecodeContext {
   const PixelBlockFor& allocate_;
   DecodedImage result_;
   bool allocated_ = false;
+  std::vector<uint8_t> exif_;
 };
 
 // One decoder a format: reads the whole file in Data[0, Size) into the context's block.
