@@ -186,7 +186,7 @@ ComposeOptions ParseCompose(const Words& words) {
   ComposeOptions options;
   if (auto channel = words.Value("channel")) options.channel = ParseChannel(*channel);
   if (auto jobs = words.Value("jobs")) options.jobs = ParseJobs(*jobs);
-  options.max_pixels = ParseMaxPixels(words, topic);
+  options.read.max_pixels = ParseMaxPixels(words, topic);
   options.write = ParseWriteOptions(words, topic);
   options.mask_patterns = words.Values("mask-pattern");
   for (const std::string& pattern : options.mask_patterns) {
@@ -299,8 +299,11 @@ Command ParseArguments(const std::vector<std::string>& args) {
     if (words.Has("help")) return command;
     if (words.operands.size() != 2) throw UsageError("convert takes IN and OUT", verb);
     command.kind = CommandKind::Convert;
-    command.convert = ConvertOptions{words.operands[0], words.operands[1], words.Has("bleed"),
-                                     ParseMaxPixels(words, verb), ParseWriteOptions(words, verb)};
+    command.convert.input = words.operands[0];
+    command.convert.output = words.operands[1];
+    command.convert.bleed = words.Has("bleed");
+    command.convert.read.max_pixels = ParseMaxPixels(words, verb);
+    command.convert.write = ParseWriteOptions(words, verb);
     RequireOutputName(command.convert.output, "output", verb);
     return command;
   }

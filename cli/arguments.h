@@ -35,8 +35,8 @@ struct ComposeOptions {
   bool skip_unchanged = false;  // faces whose build record still matches are skipped
   std::string report;           // the JSON report's file; empty for none
   unsigned jobs = 0;            // 0: one per core
-  uint64_t max_pixels = DefaultMaxPixels;  // inputs of more pixels are refused
-  WriteOptions write;                      // PNG level, WebP quality
+  ReadOptions read;             // the pixel limit, colour profiles, orientation
+  WriteOptions write;           // PNG level, WebP quality
   bool Batch() const { return !mask_patterns.empty(); }
 };
 
@@ -50,7 +50,7 @@ struct ConvertOptions {
   std::string input;
   std::string output;
   bool bleed = false;
-  uint64_t max_pixels = DefaultMaxPixels;
+  ReadOptions read;  // the pixel limit, colour profiles, orientation
   WriteOptions write;
 };
 

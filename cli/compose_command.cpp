@@ -78,9 +78,15 @@ std::optional<std::string> ConstantChannelWarning(const std::string& mask_name, 
 // The mask's channel becomes the face's alpha. The mask is read whole, of any format; the
 // face's record is made its own under the lock and then changed without it. A channel
 // that is the same everywhere adds a warning.
-void ImportMask(TFoot& image, const std::string& mask, Channel channel, uint64_t max_pixels,
+void ImportMask(TFoot& image, const std::string& mask, Channel channel, const ReadOptions& read,
                 std::vector<std::string>& warnings, FileIdentity& identity) {
-  const FootPtr mask_image = LoadImage(mask, max_pixels, &identity);
+  // A mask is data, not colour: its channels are taken as stored.
+  ReadOptions options = read;
+  options.keep_profile = true;
+  options.identify = true;
+  DecodedImage decoded;
+  const FootPtr mask_image = LoadImage(mask, options, &decoded);
+  identity = decoded.source;
   const TFootData& face = *image.Data;
   const TFootData& m = *mask_image->Data;
   if (m.Width != face.Width || m.Height != face.Height) {
@@ -185,8 +191,12 @@ ComposeResult ComposeOne(const ComposeJob& job, const ComposeOptions& options,
   }
   entry.recipe = ComposeRecipe(options, OutputsOf(job));
   entry.inputs = InputsOf(job, options);
-  const FootPtr image = LoadImage(job.face, options.max_pixels, &entry.inputs[0].identity);
-  ImportMask(*image, job.mask, options.channel, options.max_pixels, report.warnings,
+  ReadOptions read = options.read;
+  read.identify = true;
+  DecodedImage face;
+  const FootPtr image = LoadImage(job.face, read, &face);
+  entry.inputs[0].identity = face.source;
+  ImportMask(*image, job.mask, options.channel, options.read, report.warnings,
              entry.inputs[1].identity);
   if (options.invert || options.bleed || options.premultiply || options.trim) {
     MakePrivate(*image);
@@ -195,7 +205,9 @@ ComposeResult ComposeOne(const ComposeJob& job, const ComposeOptions& options,
   }
   FootPtr preview;
   if (!job.preview.empty()) {
-    preview = LoadImage(options.background, options.max_pixels, &entry.inputs[2].identity);
+    DecodedImage background;
+    preview = LoadImage(options.background, read, &background);
+    entry.inputs[2].identity = background.source;
     std::lock_guard lock(LibraryMutex());
     tool::DrawOnPreview(*image, preview.get());
   }

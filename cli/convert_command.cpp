@@ -10,7 +10,7 @@ namespace foot::cli {
 
 int RunConvert(const ConvertOptions& options, std::ostream& err) {
   try {
-    const FootPtr image = LoadImage(options.input, options.max_pixels);
+    const FootPtr image = LoadImage(options.input, options.read);
     if (options.bleed) {
       MakePrivate(*image);
       BleedColours(image->Data->Bits, image->Data->Width, image->Data->Height);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "cli_error.h"
 #include "foot/image/foot_manager.h"
@@ -29,13 +30,10 @@ FootPtr NewFoot() {
   return FootPtr(new TFoot());
 }
 
-FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels, FileIdentity* identity) {
+FootPtr LoadImage(const std::string& file_name, const ReadOptions& options, DecodedImage* decoded) {
   FootPtr image = NewFoot();
-  ReadOptions options;
-  options.max_pixels = max_pixels;
-  options.identify = identity != nullptr;
   // The block is made under the lock; the decoding runs without it.
-  const DecodedImage decoded = DecodeImage(
+  DecodedImage found = DecodeImage(
       file_name,
       [&](int32_t width, int32_t height) {
         std::lock_guard lock(LibraryMutex());
@@ -43,7 +41,7 @@ FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels, FileIdentit
         return image->Data->Bits;
       },
       options);
-  if (identity != nullptr) *identity = decoded.source;
+  if (decoded != nullptr) *decoded = std::move(found);
   return image;
 }
 

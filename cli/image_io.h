@@ -34,12 +34,12 @@ using FootPtr = std::unique_ptr<TFoot, FootDeleter>;
 // A new 0 x 0 image.
 FootPtr NewFoot();
 
-// Reads a picture of any format the library reads, by its content; one of more than
-// max_pixels pixels is refused before its pixels are allocated. Refusals pass out as the
-// library's Exception, naming the file, the format and the reason. Identity, when given,
-// receives the file as it was read.
-FootPtr LoadImage(const std::string& file_name, uint64_t max_pixels,
-                  FileIdentity* identity = nullptr);
+// Reads a picture of any format the library reads, by its content, as Options ask; one of
+// more than their max_pixels pixels is refused before its pixels are allocated. Refusals
+// pass out as the library's Exception, naming the file, the format and the reason.
+// Decoded, when given, receives what the reading found (its identity when Options ask).
+FootPtr LoadImage(const std::string& file_name, const ReadOptions& options,
+                  DecodedImage* decoded = nullptr);
 
 // Makes the folder that file_name goes into, with its parents, where it is missing.
 // Throws CliError naming the folder and the system's reason.

@@ -117,7 +117,7 @@ struct DecodedImage {
   int32_t width = 0;                       // in pixels
   int32_t height = 0;                      // in rows
   std::vector<ImageFact> facts;            // what the format tells of the file
-  FileIdentity source;  // the file as read, when ReadOptions::identify asked for it
+  FileIdentity source;     // the file as read, when ReadOptions::identify asked for it
   bool has_alpha = false;  // an alpha channel or a transparent colour (a palette's tRNS)
   int32_t frames = 1;      // the frames of a GIF or WebP animation; 1 for a still picture
   // The EXIF orientation the file gives (1 to 8; 1 when it gives none), applied or not.

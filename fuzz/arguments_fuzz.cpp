@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   switch (command.kind) {
     case CommandKind::Compose:
-      if (command.compose.faces.empty() || command.compose.max_pixels < 1 ||
+      if (command.compose.faces.empty() || command.compose.read.max_pixels < 1 ||
           std::string(ChannelName(command.compose.channel)) == "unknown" ||
           command.compose.output.empty() ||
           (!command.compose.Batch() && !foot::WriteFormatOf(command.compose.output))) {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     case CommandKind::Convert:
       // An empty input is an operand like any other, refused when it is read; the output
       // must name a format.
-      if (command.convert.output.empty() || command.convert.max_pixels < 1 ||
+      if (command.convert.output.empty() || command.convert.read.max_pixels < 1 ||
           !foot::WriteFormatOf(command.convert.output)) {
         std::abort();
       }

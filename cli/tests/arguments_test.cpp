@@ -49,18 +49,19 @@ TEST(Arguments, ComposeBatch) {
 
 TEST(Arguments, MaxPixelsOfEachCommandThatReadsImages) {
   const Command plain = ParseArguments({"compose", "f.png", "m.png"});
-  EXPECT_EQ(plain.compose.max_pixels, DefaultMaxPixels);
+  EXPECT_EQ(plain.compose.read.max_pixels, DefaultMaxPixels);
   EXPECT_EQ(DefaultMaxPixels, 268435456u);
   EXPECT_EQ(ParseArguments({"info", "x.png"}).info.max_pixels, DefaultMaxPixels);
-  EXPECT_EQ(ParseArguments({"convert", "a.png", "b.f"}).convert.max_pixels, DefaultMaxPixels);
-  EXPECT_EQ(ParseArguments({"compose", "f.png", "m.png", "--max-pixels", "6"}).compose.max_pixels,
-            6u);
+  EXPECT_EQ(ParseArguments({"convert", "a.png", "b.f"}).convert.read.max_pixels, DefaultMaxPixels);
+  EXPECT_EQ(
+      ParseArguments({"compose", "f.png", "m.png", "--max-pixels", "6"}).compose.read.max_pixels,
+      6u);
   EXPECT_EQ(ParseArguments({"compose", "a.png", "--mask-pattern", "m", "--max-pixels=7"})
-                .compose.max_pixels,
+                .compose.read.max_pixels,
             7u);
   EXPECT_EQ(ParseArguments({"info", "--max-pixels", "1", "x.png"}).info.max_pixels, 1u);
   EXPECT_EQ(ParseArguments({"convert", "a.png", "b.f", "--max-pixels=18446744073709551615"})
-                .convert.max_pixels,
+                .convert.read.max_pixels,
             UINT64_MAX);
 }
 

@@ -157,7 +157,7 @@ TEST(OptionTable, DefaultsAreThoseTheParserGives) {
       {"channel", ChannelName(compose.compose.channel)},
       {"format", batch.compose.format.substr(1)},
       {"output", compose.compose.output},
-      {"max-pixels", std::to_string(compose.compose.max_pixels)},
+      {"max-pixels", std::to_string(compose.compose.read.max_pixels)},
       {"png-level", std::to_string(compose.compose.write.png_level)},
   };
   for (const auto& c : cases) {
