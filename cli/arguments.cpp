@@ -107,14 +107,22 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t first,
 // alpha).
 Channel ParseChannel(const std::string& text) {
   const std::string word = LowerText(text);
-  for (const Channel channel : {Channel::Red, Channel::Green, Channel::Blue, Channel::Average,
-                                Channel::Alpha, Channel::Luma}) {
+  for (const Channel channel :
+       {Channel::Red, Channel::Green, Channel::Blue, Channel::Alpha, Channel::Luma}) {
     const std::string name = ChannelName(channel);
-    if (word == name || (channel != Channel::Average && word == name.substr(0, 1))) return channel;
+    if (word == name || word == name.substr(0, 1)) return channel;
   }
-  if (word == "avg") return Channel::Average;
-  throw UsageError("invalid channel '" + text + "' (red, green, blue, average, alpha or luma)",
-                   "compose");
+  if (word == "average" || word == "avg") return Channel::Average;
+  if (word == "auto") return Channel::Auto;
+  throw UsageError(
+      "invalid channel '" + text + "' (auto, red, green, blue, average, alpha or luma)", "compose");
+}
+
+FaceAlpha ParseFaceAlpha(const std::string& text) {
+  for (const FaceAlpha face_alpha : {FaceAlpha::Replace, FaceAlpha::Multiply}) {
+    if (LowerText(text) == FaceAlphaName(face_alpha)) return face_alpha;
+  }
+  throw UsageError("invalid --face-alpha '" + text + "' (replace or multiply)", "compose");
 }
 
 // --jobs: 0 is one job per core, as when it is not given.
@@ -185,6 +193,7 @@ ComposeOptions ParseCompose(const Words& words) {
   const std::string topic = "compose";
   ComposeOptions options;
   if (auto channel = words.Value("channel")) options.channel = ParseChannel(*channel);
+  if (auto face_alpha = words.Value("face-alpha")) options.face_alpha = ParseFaceAlpha(*face_alpha);
   if (auto jobs = words.Value("jobs")) options.jobs = ParseJobs(*jobs);
   options.read.max_pixels = ParseMaxPixels(words, topic);
   options.write = ParseWriteOptions(words, topic);

@@ -17,8 +17,10 @@ struct ComposeOptions {
   // Batch work: each face's mask name made from the face's, by the first of these patterns
   // that names a file.
   std::vector<std::string> mask_patterns;
-  std::vector<std::string> excludes;   // batch work: faces matching one of these are left out
-  Channel channel = Channel::Average;  // the window's default
+  std::vector<std::string> excludes;  // batch work: faces matching one of these are left out
+  // The mask's alpha where it holds a shape, else the average (the window's channel).
+  Channel channel = Channel::Auto;
+  FaceAlpha face_alpha = FaceAlpha::Replace;  // what becomes of the face's own alpha
   // A file; for batch work the folder of the outputs, or with placeholders in -o the folder
   // before the first placeholder ("." when none), which every output lies in.
   std::string output;

@@ -78,10 +78,10 @@ std::optional<std::string> ConstantChannelWarning(const std::string& mask_name, 
 // The mask's channel becomes the face's alpha. The mask is read whole, of any format; the
 // face's record is made its own under the lock and then changed without it. A channel
 // that is the same everywhere adds a warning.
-void ImportMask(TFoot& image, const std::string& mask, Channel channel, const ReadOptions& read,
+void ImportMask(TFoot& image, const std::string& mask, const ComposeOptions& compose,
                 std::vector<std::string>& warnings, FileIdentity& identity) {
   // A mask is data, not colour: its channels are taken as stored.
-  ReadOptions options = read;
+  ReadOptions options = compose.read;
   options.keep_profile = true;
   options.identify = true;
   DecodedImage decoded;
@@ -95,7 +95,10 @@ void ImportMask(TFoot& image, const std::string& mask, Channel channel, const Re
                    std::to_string(face.Width) + " x " + std::to_string(face.Height) + ").");
   }
   MakePrivate(image);
-  AlphaFromChannel(image.Data->Bits, m.Bits, image.Data->PixelCount, channel);
+  const Channel channel = ChosenChannel(m.Bits, m.PixelCount, compose.channel);
+  AlphaFromChannel(image.Data->Bits, m.Bits, image.Data->PixelCount, channel, compose.face_alpha);
+  // Multiplied by the face's alpha, a constant channel still gives a shape.
+  if (compose.face_alpha != FaceAlpha::Replace) return;
   if (auto warning =
           ConstantChannelWarning(mask, m.Bits, image.Data->Bits, m.PixelCount, channel)) {
     warnings.push_back(*warning);
@@ -153,6 +156,9 @@ bool UpToDate(const BuildEntry& recorded, const ComposeJob& job, const ComposeOp
 std::string ComposeRecipe(const ComposeOptions& options, const std::vector<std::string>& outputs) {
   std::string recipe =
       std::string("foot ") + FOOT_VERSION + "; channel " + ChannelName(options.channel) +
+      (options.face_alpha != FaceAlpha::Replace
+           ? std::string("; face alpha ") + FaceAlphaName(options.face_alpha)
+           : std::string()) +
       (options.invert ? "; invert" : "") + (options.bleed ? "; bleed" : "") +
       (options.premultiply ? "; premultiply" : "") + (options.trim ? "; trim" : "");
   // The encoders' settings shape only the files of their format.
@@ -196,8 +202,7 @@ ComposeResult ComposeOne(const ComposeJob& job, const ComposeOptions& options,
   DecodedImage face;
   const FootPtr image = LoadImage(job.face, read, &face);
   entry.inputs[0].identity = face.source;
-  ImportMask(*image, job.mask, options.channel, options.read, report.warnings,
-             entry.inputs[1].identity);
+  ImportMask(*image, job.mask, options, report.warnings, entry.inputs[1].identity);
   if (options.invert || options.bleed || options.premultiply || options.trim) {
     MakePrivate(*image);
     if (options.invert) InvertAlpha(image->Data->Bits, image->Data->PixelCount);

@@ -6,8 +6,8 @@
 
 _foot_command_options() {  # _foot_command_options COMMAND: the options COMMAND takes
   case $1 in
-    compose) echo -c --channel --mask-pattern --exclude --skip-unchanged --report -o --output -f \
-      --format --invert --premultiply --trim --bleed --background --preview -j --jobs \
+    compose) echo -c --channel --face-alpha --mask-pattern --exclude --skip-unchanged --report -o \
+      --output -f --format --invert --premultiply --trim --bleed --background --preview -j --jobs \
       --max-pixels --png-level --webp-quality -h --help ;;
     info) echo --json --max-pixels -h --help ;;
     convert) echo --bleed --max-pixels --png-level --webp-quality -h --help ;;
@@ -16,8 +16,9 @@ _foot_command_options() {  # _foot_command_options COMMAND: the options COMMAND 
 
 _foot_takes_value() {  # _foot_takes_value OPTION: whether OPTION takes a value
   case $1 in
-    -c | --channel | --mask-pattern | --exclude | --report | -o | --output | -f | --format | \
-      --background | --preview | -j | --jobs | --max-pixels | --png-level | --webp-quality) return 0 ;;
+    -c | --channel | --face-alpha | --mask-pattern | --exclude | --report | -o | --output | -f | \
+      --format | --background | --preview | -j | --jobs | --max-pixels | --png-level | \
+      --webp-quality) return 0 ;;
   esac
   return 1
 }
@@ -27,7 +28,9 @@ _foot_takes_value() {  # _foot_takes_value OPTION: whether OPTION takes a value
 _foot_value() {
   case $1 in
     -c | --channel)
-      mapfile -t COMPREPLY < <(compgen -W 'red green blue average avg alpha luma' -- "${2,,}") ;;
+      mapfile -t COMPREPLY < <(compgen -W 'auto red green blue average avg alpha luma' -- "${2,,}") ;;
+    --face-alpha)
+      mapfile -t COMPREPLY < <(compgen -W 'replace multiply' -- "${2,,}") ;;
     --mask-pattern | -j | --jobs | --max-pixels | --png-level | --webp-quality) ;;
     --exclude | --background)
       compopt -o filenames 2>/dev/null || true

@@ -37,26 +37,30 @@ std::vector<OptionInfo> MakeTable() {
                    .short_name = 'c',
                    .arg = "CHANNEL",
                    .commands = InCompose,
-                   .default_value = "average",
+                   .default_value = "auto",
                    .completion = Words,
-                   .words = "red green blue average avg alpha luma",
+                   .words = "auto red green blue average avg alpha luma",
                    .help = {{InCompose, Options, "",
-                             "the mask's channel: red, green, blue, average (default),\n"
+                             "the mask's channel: auto (default: the mask's alpha where it\n"
+                             "holds a shape, else the average), red, green, blue, average,\n"
                              "alpha, or luma (the grey value image programs give); also by\n"
                              "first letter (r, g, b, a, l) and avg; a channel that is the\n"
                              "same everywhere is warned about, with one that is not"}},
                    .man = R"roff(The mask's channel that becomes the alpha:
+.B auto
+(the default: the mask's alpha where it is not the same everywhere, as in a mask whose
+shape lies in its alpha whatever colour its transparent pixels hold; else the average),
 .BR red ,
 .BR green ,
 .BR blue ,
 .B average
-(the default; the sum of the three divided by 3, rounded down),
+(the sum of the three divided by 3, rounded down; the window's channel),
 .B alpha
 (the mask's own alpha; 255 for a mask without alpha) or
 .B luma
 (the grey value image programs give: (R\ *\ 19595 + G\ *\ 38470 + B\ *\ 7471 +
 0x8000) >> 16).
-Each may also be given by its first letter,
+Each but auto may also be given by its first letter,
 .BR r ,
 .BR g ,
 .BR b ,
@@ -70,10 +74,27 @@ A channel that is the same everywhere in a mask (an invisible or a plain opaque 
 gives a warning on standard error naming a channel that would give a shape, as in
 .IP
 .nf
-foot: mask "m.png": its red channel is 0 everywhere; did you mean \-c alpha?
+foot: mask "m.png": its red channel is 0 everywhere; did you mean \-c luma?
 .fi
 .IP
 The foot is made all the same and the exit status is not changed.)roff"});
+  table.push_back(
+      {.name = "face-alpha",
+       .arg = "MODE",
+       .commands = InCompose,
+       .default_value = "replace",
+       .completion = Words,
+       .words = "replace multiply",
+       .help = {{InCompose, Options, "",
+                 "what becomes of the face's own alpha: replace (default) by\n"
+                 "the mask's, or multiply: (a * m + 127) / 255"}},
+       .man =
+           R"roff(What becomes of the face's own alpha (a palette's transparent colour, a PNG's alpha):
+.B replace
+(the default) puts the mask's channel in its place;
+.B multiply
+keeps what either makes transparent: each alpha becomes (a\ *\ m + 127) / 255, in whole
+numbers (rounded to the nearest), a being the face's alpha and m the mask's channel.)roff"});
   table.push_back({.name = "mask-pattern",
                    .arg = "PATTERN",
                    .commands = InCompose,

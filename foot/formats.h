@@ -183,19 +183,34 @@ void WriteImage(const TFoot& image, const std::string& file_name, const WriteOpt
 // Where an alpha channel comes from: one of a mask's channels, the average of its blue,
 // green and red ((B + G + R) / 3, as TFoot::ImportAlpha), or its luma
 // ((R * 19595 + G * 38470 + B * 7471 + 0x8000) >> 16, as most image programs make a
-// grey picture).
-enum class Channel { Red, Green, Blue, Average, Alpha, Luma };
+// grey picture); or Auto: the mask's alpha where that is not the same everywhere (a
+// mask whose shape lies in its alpha, whatever colour its transparent pixels hold), else
+// the average.
+enum class Channel { Red, Green, Blue, Average, Alpha, Luma, Auto };
 
-// "red", "green", "blue", "average", "alpha", "luma".
+// "red", "green", "blue", "average", "alpha", "luma", "auto".
 const char* ChannelName(Channel channel);
 
+// The channel that Channel stands for with this mask of Count pixels: Auto's choice, or
+// Channel itself.
+Channel ChosenChannel(const uint8_t* mask, int32_t count, Channel channel);
+
+// What becomes of an image's own alpha: replaced by the mask's, or multiplied by it
+// ((A * M + 127) / 255, so that what was transparent in either stays transparent).
+enum class FaceAlpha { Replace, Multiply };
+
+// "replace", "multiply".
+const char* FaceAlphaName(FaceAlpha face_alpha);
+
 // The alpha of each of Count pixels of Bits from the same pixel of Mask, both 4 bytes a
-// pixel, blue first.
-void AlphaFromChannel(uint8_t* bits, const uint8_t* mask, int32_t count, Channel channel);
+// pixel, blue first; the colours of Bits are kept.
+void AlphaFromChannel(uint8_t* bits, const uint8_t* mask, int32_t count, Channel channel,
+                      FaceAlpha face_alpha = FaceAlpha::Replace);
 
 // The image's alpha from the mask's channel; the image gets a record of its own first.
 // Throws Exception, changing nothing, when the mask is not the image's size (both sizes
 // in the message).
-void ImportAlphaFrom(TFoot& image, const TFoot& mask, Channel channel);
+void ImportAlphaFrom(TFoot& image, const TFoot& mask, Channel channel,
+                     FaceAlpha face_alpha = FaceAlpha::Replace);
 
 }  // namespace foot

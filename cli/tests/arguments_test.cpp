@@ -23,7 +23,12 @@ TEST(Arguments, ComposeOneFace) {
   EXPECT_TRUE(c.compose.bleed);
   EXPECT_FALSE(c.compose.Batch());
   const Command d = ParseArguments({"compose", "f.bmp", "m.bmp"});
-  EXPECT_EQ(d.compose.channel, Channel::Average);
+  EXPECT_EQ(d.compose.channel, Channel::Auto);
+  EXPECT_EQ(d.compose.face_alpha, FaceAlpha::Replace);
+  EXPECT_EQ(
+      ParseArguments({"compose", "f.bmp", "m.bmp", "--face-alpha", "multiply"}).compose.face_alpha,
+      FaceAlpha::Multiply);
+  EXPECT_THROW(ParseArguments({"compose", "f.bmp", "m.bmp", "--face-alpha=keep"}), UsageError);
   EXPECT_EQ(d.compose.output, "Output/foot.f");
   EXPECT_FALSE(d.compose.invert || d.compose.bleed);
 }
@@ -124,7 +129,7 @@ TEST(Arguments, EveryChannelByNameOrFirstLetterInAnyCase) {
       {"average", Channel::Average}, {"alpha", Channel::Alpha}, {"luma", Channel::Luma},
       {"R", Channel::Red},           {"GREEN", Channel::Green}, {"b", Channel::Blue},
       {"avg", Channel::Average},     {"AVG", Channel::Average}, {"a", Channel::Alpha},
-      {"L", Channel::Luma},          {"Alpha", Channel::Alpha}};
+      {"L", Channel::Luma},          {"Alpha", Channel::Alpha}, {"AUTO", Channel::Auto}};
   for (const auto& [name, channel] : cases) {
     EXPECT_EQ(ParseArguments({"compose", "f.png", "m.png", "-c", name}).compose.channel, channel)
         << name;
@@ -218,7 +223,7 @@ TEST(Arguments, UsageErrorsNameTheirCommand) {
        "--exclude is for batch work",
        "compose"},
       {{"compose", "a.bmp", "b.bmp", "-c", "magenta"},
-       "invalid channel 'magenta' (red, green, blue, average, alpha or luma)",
+       "invalid channel 'magenta' (auto, red, green, blue, average, alpha or luma)",
        "compose"},
       {{"convert", "a.f", "b.webp", "--webp-quality", "101"},
        "invalid WebP quality '101' (0 to 100)",

@@ -33,8 +33,9 @@ expect() {
 expect "--help --version compose convert info" ""
 expect "compose convert" "co"
 expect "--channel" compose face.bmp --ch
-expect "alpha average avg blue green luma red" compose face.bmp mask.BMP -c ""
-expect "alpha average avg" compose face.bmp mask.BMP --channel a
+expect "alpha auto average avg blue green luma red" compose face.bmp mask.BMP -c ""
+expect "alpha auto average avg" compose face.bmp mask.BMP --channel a
+expect "multiply" compose face.bmp mask.BMP --face-alpha m
 expect "luma" compose face.bmp mask.BMP --channel = l
 expect "average avg" compose f.bmp --mask-pattern x -c av
 # Values in any case: -c Lu is luma, -f P is png.

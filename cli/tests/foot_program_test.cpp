@@ -160,6 +160,42 @@ TEST_F(FootProgram, FormatsOfTheOutputCarryTheSamePixels) {
   }
 }
 
+TEST_F(FootProgram, MasksByTheirAlphaAndFacesKeepingTheirOwn) {
+  // A mask whose shape lies in its alpha, over noisy colours, and a face whose own alpha
+  // cuts a hole: 4 x 1 pixels, blue, green, red, alpha.
+  const std::vector<uint8_t> face = {10, 20, 30, 255, 40, 50, 60, 0, 70, 80, 90, 128, 1, 2, 3, 255};
+  const std::vector<uint8_t> mask = {200, 13, 90, 0, 30, 60, 90, 255, 7, 99, 3, 64, 255, 0, 9, 200};
+  for (const auto& [name, pixels] : {std::pair{"face.png", face}, std::pair{"mask.png", mask}}) {
+    TFoot image;
+    image.SetSize(4, 1, false);
+    std::copy(pixels.begin(), pixels.end(), image.Data->Bits);
+    WriteImage(image, File(name));
+  }
+  auto alpha_of = [&](std::vector<std::string> options) {
+    std::vector<std::string> args = {"compose", "face.png", "mask.png", "-o", "out.f"};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult run = RunFoot(args, Dir());
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::unique_ptr<TFoot> out = ReadImage(File("out.f"));
+    std::vector<int> alpha;
+    for (int i = 0; i < 4; ++i)
+      alpha.push_back(out->Data->Bits[i * 4 + 3]);
+    return alpha;
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::vector<int> alpha;
+  } cases[] = {
+      {{}, {0, 255, 64, 200}},                          // auto: the mask's alpha
+      {{"-c", "average"}, {101, 60, 36, 88}},           // the colours under it
+      {{"--face-alpha", "multiply"}, {0, 0, 32, 200}},  // (a * m + 127) / 255
+      {{"-c", "red", "--face-alpha=multiply"}, {90, 0, 2, 9}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(alpha_of(c.options), c.alpha) << ::testing::PrintToString(c.options);
+  }
+}
+
 TEST_F(FootProgram, EveryPngLevelKeepsThePixels) {
   // Compose and convert at the smallest and largest level: the same pixels back, and the
   // stored file (level 0) larger than the compressed ones.
@@ -341,7 +377,7 @@ TEST_F(FootProgram, UsageErrorsExitWith2) {
        "foot: compose takes FACE and MASK, or several faces with --mask-pattern\n"
        "Try 'foot compose --help'.\n"},
       {{"compose", "a.bmp", "b.bmp", "-c", "cyan"},
-       "foot: invalid channel 'cyan' (red, green, blue, average, alpha or luma)\n"
+       "foot: invalid channel 'cyan' (auto, red, green, blue, average, alpha or luma)\n"
        "Try 'foot compose --help'.\n"},
       {{"compose", "a.bmp", "b.bmp", "-o", "out.jpg"},
        "foot: output 'out.jpg': JPEG holds no alpha; use .png, .webp or .tga\n"
