@@ -9,12 +9,17 @@ namespace foot::test {
 
 ReadOutcome DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& file_name,
                         uint64_t max_pixels) {
+  ReadOptions options;
+  options.max_pixels = max_pixels;
+  return DecodeBytes(bytes, file_name, options);
+}
+
+ReadOutcome DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& file_name,
+                        const ReadOptions& options) {
   TempDir dir;
   const std::string name = dir.File(file_name);
   WriteFile(name, bytes);
   ReadOutcome outcome;
-  ReadOptions options;
-  options.max_pixels = max_pixels;
   try {
     outcome.decoded = DecodeImage(
         name,

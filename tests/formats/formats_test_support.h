@@ -24,6 +24,9 @@ struct ReadOutcome {
 // Decodes Bytes, written to a temporary file named file_name.
 ReadOutcome DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& file_name,
                         uint64_t max_pixels = DefaultMaxPixels);
+// The same, read as Options ask.
+ReadOutcome DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& file_name,
+                        const ReadOptions& options);
 
 // The value of the decoded picture's fact of that name, or none.
 std::optional<std::string> FactOf(const DecodedImage& decoded, const std::string& name);
