@@ -25,6 +25,8 @@ ReadOutcome DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& fi
         name,
         [&](int32_t width, int32_t height) {
           ++outcome.allocations;
+          outcome.block_width = width;
+          outcome.block_height = height;
           outcome.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0x5A);
           return outcome.pixels.data();
         },

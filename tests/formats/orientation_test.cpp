@@ -106,6 +106,8 @@ TEST(ExifOrientation, AppliedByDefaultAndReportedWhenNot) {
   const ReadOutcome turned = DecodeBytes(file, "x.png");
   ASSERT_EQ(turned.message, "");
   EXPECT_EQ(turned.allocations, 1);
+  EXPECT_EQ(turned.block_width, 2);
+  EXPECT_EQ(turned.block_height, 3);
   EXPECT_EQ(turned.decoded.width, 2);
   EXPECT_EQ(turned.decoded.height, 3);
   EXPECT_EQ(turned.decoded.orientation, 6);
@@ -116,6 +118,8 @@ TEST(ExifOrientation, AppliedByDefaultAndReportedWhenNot) {
   const ReadOutcome stored = DecodeBytes(file, "x.png", stored_options);
   ASSERT_EQ(stored.message, "");
   EXPECT_EQ(stored.allocations, 1);
+  EXPECT_EQ(stored.block_width, 3);
+  EXPECT_EQ(stored.block_height, 2);
   EXPECT_EQ(stored.decoded.width, 3);
   EXPECT_EQ(stored.decoded.height, 2);
   EXPECT_EQ(stored.decoded.orientation, 6);
