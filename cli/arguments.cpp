@@ -196,6 +196,7 @@ ComposeOptions ParseCompose(const Words& words) {
   if (auto face_alpha = words.Value("face-alpha")) options.face_alpha = ParseFaceAlpha(*face_alpha);
   if (auto jobs = words.Value("jobs")) options.jobs = ParseJobs(*jobs);
   options.read.max_pixels = ParseMaxPixels(words, topic);
+  options.read.auto_orient = !words.Has("no-auto-orient");
   options.write = ParseWriteOptions(words, topic);
   options.mask_patterns = words.Values("mask-pattern");
   for (const std::string& pattern : options.mask_patterns) {
@@ -312,6 +313,7 @@ Command ParseArguments(const std::vector<std::string>& args) {
     command.convert.output = words.operands[1];
     command.convert.bleed = words.Has("bleed");
     command.convert.read.max_pixels = ParseMaxPixels(words, verb);
+    command.convert.read.auto_orient = !words.Has("no-auto-orient");
     command.convert.write = ParseWriteOptions(words, verb);
     RequireOutputName(command.convert.output, "output", verb);
     return command;

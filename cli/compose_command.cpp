@@ -75,11 +75,25 @@ std::optional<std::string> ConstantChannelWarning(const std::string& mask_name, 
   return warning;
 }
 
+// What a mask whose size is the face's with width and height swapped is told: where
+// either file's EXIF orientation turns it a quarter (5 to 8), that is the likely cause
+// (a mask drawn on the picture as stored, or as viewers show it).
+std::string SwappedSidesHint(int32_t face_orientation, int32_t mask_orientation, bool auto_orient) {
+  std::string hint = "; its width and height are swapped";
+  if (face_orientation < 5 && mask_orientation < 5) return hint;
+  hint += ": is one of them turned by its EXIF orientation (face " +
+          std::to_string(face_orientation) + ", mask " + std::to_string(mask_orientation) + ")? ";
+  return hint + (auto_orient ? "--no-auto-orient reads both as stored"
+                             : "without --no-auto-orient both are read as viewers show them");
+}
+
 // The mask's channel becomes the face's alpha. The mask is read whole, of any format; the
 // face's record is made its own under the lock and then changed without it. A channel
-// that is the same everywhere adds a warning.
-void ImportMask(TFoot& image, const std::string& mask, const ComposeOptions& compose,
-                std::vector<std::string>& warnings, FileIdentity& identity) {
+// that is the same everywhere adds a warning. Face_orientation is the face's EXIF
+// orientation, for the message of a mask whose sides are the face's swapped.
+void ImportMask(TFoot& image, int32_t face_orientation, const std::string& mask,
+                const ComposeOptions& compose, std::vector<std::string>& warnings,
+                FileIdentity& identity) {
   // A mask is data, not colour: its channels are taken as stored.
   ReadOptions options = compose.read;
   options.keep_profile = true;
@@ -90,9 +104,14 @@ void ImportMask(TFoot& image, const std::string& mask, const ComposeOptions& com
   const TFootData& face = *image.Data;
   const TFootData& m = *mask_image->Data;
   if (m.Width != face.Width || m.Height != face.Height) {
-    throw CliError("Mask \"" + mask + "\" is " + std::to_string(m.Width) + " x " +
-                   std::to_string(m.Height) + ", not the size of the face (" +
-                   std::to_string(face.Width) + " x " + std::to_string(face.Height) + ").");
+    const bool swapped = m.Width == face.Height && m.Height == face.Width;
+    throw CliError(
+        "Mask \"" + mask + "\" is " + std::to_string(m.Width) + " x " + std::to_string(m.Height) +
+        ", not the size of the face (" + std::to_string(face.Width) + " x " +
+        std::to_string(face.Height) + ")" +
+        (swapped ? SwappedSidesHint(face_orientation, decoded.orientation, compose.read.auto_orient)
+                 : std::string()) +
+        ".");
   }
   MakePrivate(image);
   const Channel channel = ChosenChannel(m.Bits, m.PixelCount, compose.channel);
@@ -160,7 +179,8 @@ std::string ComposeRecipe(const ComposeOptions& options, const std::vector<std::
            ? std::string("; face alpha ") + FaceAlphaName(options.face_alpha)
            : std::string()) +
       (options.invert ? "; invert" : "") + (options.bleed ? "; bleed" : "") +
-      (options.premultiply ? "; premultiply" : "") + (options.trim ? "; trim" : "");
+      (options.premultiply ? "; premultiply" : "") + (options.trim ? "; trim" : "") +
+      (options.read.auto_orient ? "" : "; no auto-orient");
   // The encoders' settings shape only the files of their format.
   if (HasExtension(outputs, ".png")) {
     recipe += "; png level " + std::to_string(options.write.png_level);
@@ -202,7 +222,8 @@ ComposeResult ComposeOne(const ComposeJob& job, const ComposeOptions& options,
   DecodedImage face;
   const FootPtr image = LoadImage(job.face, read, &face);
   entry.inputs[0].identity = face.source;
-  ImportMask(*image, job.mask, options, report.warnings, entry.inputs[1].identity);
+  ImportMask(*image, face.orientation, job.mask, options, report.warnings,
+             entry.inputs[1].identity);
   if (options.invert || options.bleed || options.premultiply || options.trim) {
     MakePrivate(*image);
     if (options.invert) InvertAlpha(image->Data->Bits, image->Data->PixelCount);

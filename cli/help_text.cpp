@@ -59,8 +59,10 @@ Examples:
 )";
 
 constexpr const char* InfoUsage = R"(Usage: foot info [OPTION]... FILE...
-Show each image file's format (found by its content), width and height, and what its
-format tells: bit depth, colour type, compression, for .f the header fields. Each file
+Show each image file's format (found by its content), width and height (as read: turned
+upright by its EXIF orientation), whether it has alpha, its EXIF orientation (1 to 8),
+its frames, its colour profile, and what its format tells: bit depth, colour type,
+compression, for .f the header fields. Each file
 is decoded whole, so a file described is one that loads. A file that cannot be read is
 reported on standard error with the reason, and the exit status is 1.
 

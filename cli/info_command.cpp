@@ -60,9 +60,20 @@ ImageFacts ReadImageFacts(const std::string& file_name, uint64_t max_pixels) {
         return pixels.get();
       },
       options);
-  ImageFacts facts{FormatKey(decoded.format), decoded.width, decoded.height, {}, {}};
+  ImageFacts facts;
+  facts.format = FormatKey(decoded.format);
+  facts.width = decoded.width;
+  facts.height = decoded.height;
+  facts.has_alpha = decoded.has_alpha;
+  facts.orientation = decoded.orientation;
+  facts.frames = decoded.frames;
+  facts.profile = decoded.profile;
+  // What every format tells, then the format's own facts.
   facts.text = std::string(FormatName(decoded.format)) + " " + std::to_string(decoded.width) +
-               " x " + std::to_string(decoded.height);
+               " x " + std::to_string(decoded.height) + "; has alpha " +
+               (facts.has_alpha ? "true" : "false") + ", orientation " +
+               std::to_string(facts.orientation) + ", frames " + std::to_string(facts.frames) +
+               ", profile " + (facts.profile.empty() ? "none" : "\"" + facts.profile + "\"");
   const char* separator = "; ";
   for (const ImageFact& fact : decoded.facts) {
     facts.fields.push_back(fact);
@@ -79,6 +90,10 @@ std::string ImageFactsJson(const std::string& file_name, const ImageFacts& facts
   AddMember(json, "format", JsonString(facts.format));
   AddMember(json, "width", std::to_string(facts.width));
   AddMember(json, "height", std::to_string(facts.height));
+  AddMember(json, "has_alpha", facts.has_alpha ? "true" : "false");
+  AddMember(json, "orientation", std::to_string(facts.orientation));
+  AddMember(json, "frames", std::to_string(facts.frames));
+  AddMember(json, "profile", facts.profile.empty() ? "null" : JsonString(facts.profile));
   for (const InfoField& field : facts.fields)
     AddMember(json, field.name,
               field.kind == InfoField::Text ? JsonString(field.value) : field.value);

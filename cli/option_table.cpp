@@ -352,6 +352,20 @@ whole foot.)roff"});
            R"roff(Every fully transparent pixel takes the colour of its nearest visible neighbours
 (working outwards ring by ring, the rounded mean of the neighbours already coloured), so
 that scaling or filtering the image later shows no dark fringe. Alpha does not change.)roff"});
+  table.push_back(
+      {.name = "no-auto-orient",
+       .commands = InCompose | InConvert,
+       .help = {{InCompose, Options, "",
+                 "read the inputs as stored, without turning them as their EXIF\n"
+                 "orientation says (JPEG, PNG and WebP photos are turned by default)"},
+                {InConvert, Options, "",
+                 "read the input as stored, without turning it as its EXIF\n"
+                 "orientation says"}},
+       .man = R"roff(Read the inputs (faces, masks and backgrounds) as their pixels are stored.
+By default a JPEG, PNG or WebP picture whose EXIF orientation says it was taken turned
+or mirrored (a camera held upright, say) is read as picture viewers show it, turned
+upright: orientations 5 to 8 swap its width and height. A face and its mask are read
+alike, so a mask drawn on the upright picture fits it.)roff"});
   table.push_back({.name = "background",
                    .arg = "BK",
                    .commands = InCompose,
@@ -386,10 +400,11 @@ placed beside each face's output, or below the output folder when it holds a sla
                    .commands = InInfo,
                    .help = {{InInfo, Options, "",
                              "one JSON object a line for each file: \"file\", \"format\" (png,\n"
-                             "jpeg, webp, tga, gif, bmp or f), \"width\", \"height\", then the\n"
-                             "format's fields (as the text line gives them, with _ for\n"
-                             "spaces); for a file that cannot be read \"error\"; \"file_hex\"\n"
-                             "when the name is not UTF-8"}},
+                             "jpeg, webp, tga, gif, bmp or f), \"width\", \"height\",\n"
+                             "\"has_alpha\", \"orientation\", \"frames\", \"profile\" (null for\n"
+                             "none), then the format's fields (as the text line gives them,\n"
+                             "with _ for spaces); for a file that cannot be read \"error\";\n"
+                             "\"file_hex\" when the name is not UTF-8"}},
                    .man = R"roff(For
 .BR info :
 one JSON object a line for each file instead of a line of text (see

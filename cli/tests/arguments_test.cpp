@@ -52,6 +52,15 @@ TEST(Arguments, ComposeBatch) {
             0u);
 }
 
+TEST(Arguments, NoAutoOrientOfComposeAndConvert) {
+  EXPECT_TRUE(ParseArguments({"compose", "f.png", "m.png"}).compose.read.auto_orient);
+  EXPECT_FALSE(
+      ParseArguments({"compose", "f.png", "m.png", "--no-auto-orient"}).compose.read.auto_orient);
+  EXPECT_TRUE(ParseArguments({"convert", "a.png", "b.f"}).convert.read.auto_orient);
+  EXPECT_FALSE(
+      ParseArguments({"convert", "--no-auto-orient", "a.png", "b.f"}).convert.read.auto_orient);
+}
+
 TEST(Arguments, MaxPixelsOfEachCommandThatReadsImages) {
   const Command plain = ParseArguments({"compose", "f.png", "m.png"});
   EXPECT_EQ(plain.compose.read.max_pixels, DefaultMaxPixels);

@@ -506,10 +506,12 @@ TEST_F(FootProgram, InfoDescribesEachFormatAndReportsRefusals) {
   const RunResult run = RunFoot({"info", "foot.f", "bad.f", "foot.png", "foot.bmp"}, Dir());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            "foot.f: foot 220 x 200; pixel count 44000, byte size 176000, line size 880, slot 0\n"
-            "foot.png: PNG 220 x 200; bit depth 8, colour type RGBA, interlaced false\n"
-            "foot.bmp: BMP 220 x 200; header size 124, bit depth 32, compression bit fields, rows "
-            "top-down\n");
+            "foot.f: foot 220 x 200; has alpha true, orientation 1, frames 1, profile none; "
+            "pixel count 44000, byte size 176000, line size 880, slot 0\n"
+            "foot.png: PNG 220 x 200; has alpha true, orientation 1, frames 1, profile none; bit "
+            "depth 8, colour type RGBA, interlaced false\n"
+            "foot.bmp: BMP 220 x 200; has alpha true, orientation 1, frames 1, profile none; "
+            "header size 124, bit depth 32, compression bit fields, rows top-down\n");
   EXPECT_EQ(run.err,
             "foot: Cannot read \"bad.f\": foot: pixel count does not match width and height.\n");
 }

@@ -85,16 +85,19 @@ TEST_F(InfoJson, OneObjectPerFileWithItsFormatsFields) {
   const std::vector<json> objects = Info({bmp, "x.f", "x.png"}, 0);
   // Each name once: a parser keeps only one of two equal names, so the text is checked.
   ASSERT_EQ(lines_.size(), 3u);
-  EXPECT_EQ(lines_[1], R"({"file":"x.f","format":"f","width":3,"height":2,"pixel_count":6,)"
+  EXPECT_EQ(lines_[1], R"({"file":"x.f","format":"f","width":3,"height":2,"has_alpha":true,)"
+                       R"("orientation":1,"frames":1,"profile":null,"pixel_count":6,)"
                        R"("byte_size":24,"line_size":12,"slot":0})");
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[0], json::parse(R"({"file": )" + JsonString(bmp) + R"(, "format": "bmp",
-      "width": 3, "height": 2, "header_size": 40, "bit_depth": 24, "compression": "none",
+      "width": 3, "height": 2, "has_alpha": false, "orientation": 1, "frames": 1,
+      "profile": null, "header_size": 40, "bit_depth": 24, "compression": "none",
       "rows": "bottom-up"})"));
   EXPECT_EQ(objects[1], json::parse(R"({"file": "x.f", "format": "f", "width": 3, "height": 2,
-      "pixel_count": 6, "byte_size": 24, "line_size": 12, "slot": 0})"));
+      "has_alpha": true, "orientation": 1, "frames": 1, "profile": null, "pixel_count": 6, "byte_size": 24, "line_size": 12, "slot": 0})"));
   EXPECT_EQ(objects[2], json::parse(R"({"file": "x.png", "format": "png", "width": 3,
-      "height": 2, "bit_depth": 8, "colour_type": "RGBA", "interlaced": false})"));
+      "height": 2, "has_alpha": true, "orientation": 1, "frames": 1, "profile": null,
+      "bit_depth": 8, "colour_type": "RGBA", "interlaced": false})"));
 }
 
 TEST_F(InfoJson, RefusedFilesAndNamesThatAreNotUtf8) {

@@ -103,7 +103,9 @@ TEST_F(PngHostileProgram, AnImageAtTheLimitIsRead) {
   }
   const RunResult info = RunFoot({"info", "--max-pixels", "6", "small.png"}, Dir());
   EXPECT_EQ(info.status, 0);
-  EXPECT_EQ(info.out, "small.png: PNG 3 x 2; bit depth 8, colour type RGBA, interlaced false\n");
+  EXPECT_EQ(info.out,
+            "small.png: PNG 3 x 2; has alpha true, orientation 1, frames 1, profile none; bit "
+            "depth 8, colour type RGBA, interlaced false\n");
 }
 
 // With little memory the reason is still the file's real fault; with the limit raised

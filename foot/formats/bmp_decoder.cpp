@@ -182,6 +182,9 @@ class BmpReader {
     context_.AddText("compression", CompressionName(header_.compression));
     context_.AddText("rows", header_.top_down ? "top-down" : "bottom-up");
     if (header_.bits <= 8) context_.AddNumber("palette_colours", colours_);
+    // A palette's fourth byte is not read; pixels of 16 bits and more carry alpha where
+    // their masks give it a field.
+    context_.SetHasAlpha(header_.bits > 8 && masks_[3] != 0);
     if (header_.compression == Rle8 || header_.compression == Rle4) {
       DecodeRle();
     } else {

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "foot/formats/exif_orientation_p.h"
 #include "foot/formats/format_errors_p.h"
+#include "foot/formats/orient_pixels_p.h"
 #include "foot/image/foot_data.h"
 
 namespace foot::formats {
@@ -36,7 +38,22 @@ uint8_t* DecodeContext::Allocate(int64_t width, int64_t height) {
   allocated_ = true;
   result_.width = static_cast<int32_t>(width);
   result_.height = static_cast<int32_t>(height);
-  return allocate_(result_.width, result_.height);
+  result_.orientation = ExifOrientation(exif_);
+  if (!auto_orient_ || result_.orientation == 1) return allocate_(result_.width, result_.height);
+  // Decoded as stored into a block of its own (written whole by the decoder, so not
+  // cleared), then turned into the caller's by Deliver.
+  stored_.reset(static_cast<uint8_t*>(platform::AllocScratch(
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)));
+  return stored_.get();
+}
+
+void DecodeContext::Deliver() {
+  if (!allocated_ || !auto_orient_ || result_.orientation == 1) return;
+  const int32_t width = result_.width, height = result_.height;
+  if (SwapsSides(result_.orientation)) std::swap(result_.width, result_.height);
+  uint8_t* out = allocate_(result_.width, result_.height);
+  OrientPixels(stored_.get(), width, height, result_.orientation, out);
+  stored_.reset();
 }
 
 void DecodeContext::AddFact(std::string name, std::string value, ImageFact::Kind kind) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foot/formats.h"
+#include "foot/platform/win32/memory_block.h"
 
 namespace foot::formats {
 
@@ -30,8 +31,19 @@ class DecodeContext {
 
   // CheckSize, then the block for the picture: width * 4 bytes per row, top row first.
   // Called once; the decoder must write every byte of it. Only ".f" and BMP files can
-  // hold a picture of no pixels; the other decoders refuse a side of 0 themselves.
+  // hold a picture of no pixels; the other decoders refuse a side of 0 themselves. A
+  // decoder hands its EXIF (SetExif) before: when its orientation is to be applied, the
+  // block is one of the context's own, and Deliver turns it into the caller's.
   uint8_t* Allocate(int64_t width, int64_t height);
+
+  // Whether Allocate and Deliver apply the EXIF orientation (ReadOptions::auto_orient);
+  // off unless set.
+  void SetAutoOrient(bool auto_orient) { auto_orient_ = auto_orient; }
+
+  // After the decoding: where the orientation is applied, the caller's block of the
+  // picture's oriented size, holding the decoded picture as its orientation shows it.
+  // Nothing to do otherwise (the caller's block was the decoder's).
+  void Deliver();
 
   // Records a fact of the file for foot info (bit depth, colour type, compression).
   void AddFact(std::string name, std::string value, ImageFact::Kind kind);
@@ -59,6 +71,8 @@ class DecodeContext {
   DecodedImage result_;
   bool allocated_ = false;
   std::vector<uint8_t> exif_;
+  bool auto_orient_ = false;
+  platform::MemBlock stored_;  // the picture as stored, when it is to be oriented
 };
 
 // One decoder a format: reads the whole file in Data[0, Size) into the context's block.

@@ -15,6 +15,7 @@ void DecodeFoot(DecodeContext& context, const uint8_t* data, std::size_t size) {
   if (const char* fault = FootHeaderFault(header, static_cast<int64_t>(size))) {
     context.Refuse(fault);
   }
+  context.SetHasAlpha(true);  // every pixel holds its alpha
   uint8_t* bits = context.Allocate(header.Width, header.Height);
   if (header.ByteSize > 0) {
     std::memcpy(bits, data + FootHeaderSize, static_cast<std::size_t>(header.ByteSize));

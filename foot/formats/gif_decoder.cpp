@@ -1,6 +1,7 @@
 // GIF files through Debian's giflib: the first image, as Pillow 9.4 shows a GIF before it
-// is moved to another frame. Read record by record from the bytes in memory; the reading
-// stops after the first image's data, so the frames after it cost nothing.
+// is moved to another frame. Read record by record from the bytes in memory; the decoding
+// stops after the first image's data, and the frames after it are only counted, by a pass
+// that hops over their data without decoding it.
 //
 // What Pillow shows, and so this reader:
 // - The picture is the logical screen, grown to hold the first image where that image
@@ -22,7 +23,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,31 +129,43 @@ int ReadToFirstImage(GifFileType* gif, int& transparent) {
   }
 }
 
-// Whether another image follows the first, from a second pass over the bytes that hops
-// over the first image's compressed data without decoding it; none when the file ends
-// or breaks before that is known.
-std::optional<bool> HasSecondImage(const uint8_t* data, std::size_t size) {
+// The images of the file, from a second pass over the bytes that hops over each image's
+// compressed data without decoding it. Complete is false when the file ends or breaks
+// before its trailer: Images then counts those seen up to there.
+struct ImageCount {
+  int images = 0;
+  bool complete = false;
+};
+
+ImageCount CountImages(const uint8_t* data, std::size_t size) {
+  ImageCount count;
   Reader reader{data, size};
   int error = 0;
   GifHandle owner = Open(reader, error);
   GifFileType* gif = owner.get();
-  int transparent = -1;
-  if (gif == nullptr || ReadToFirstImage(gif, transparent) != 0) return std::nullopt;
-  int code_size = 0;
-  GifByteType* block = nullptr;
-  if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) return std::nullopt;
-  while (block != nullptr) {
-    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return std::nullopt;
-  }
+  if (gif == nullptr) return count;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return std::nullopt;
-    if (type == IMAGE_DESC_RECORD_TYPE) return true;
-    if (type == TERMINATE_RECORD_TYPE) return false;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return count;
+    if (type == TERMINATE_RECORD_TYPE) {
+      count.complete = true;
+      return count;
+    }
+    GifByteType* block = nullptr;
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) == GIF_ERROR) return count;
+      ++count.images;
+      int code_size = 0;
+      if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) return count;
+      while (block != nullptr) {
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return count;
+      }
+      continue;
+    }
     int code = 0;
-    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return std::nullopt;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return count;
     while (block != nullptr) {
-      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return std::nullopt;
+      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return count;
     }
   }
 }
@@ -195,9 +207,10 @@ void DecodeGif(DecodeContext& context, const uint8_t* data, std::size_t size) {
   context.AddNumber("colour_map_size", map_size);
   context.AddTruth("interlaced", image.Interlace);
   if (transparent >= 0) context.AddNumber("transparent_index", transparent);
-  if (const std::optional<bool> animated = HasSecondImage(data, size)) {
-    context.AddTruth("animated", *animated);
-  }
+  const ImageCount count = CountImages(data, size);
+  if (count.complete || count.images > 1) context.AddTruth("animated", count.images > 1);
+  context.SetFrames(std::max(count.images, 1));
+  context.SetHasAlpha(transparent >= 0);
 
   // Each index as blue, green, red, alpha.
   std::array<std::array<uint8_t, 4>, 256> colours{};

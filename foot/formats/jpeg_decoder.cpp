@@ -1,7 +1,7 @@
 // JPEG files through Debian's libjpeg-turbo: baseline, progressive and arithmetic-coded;
 // greyscale, YCbCr, RGB, CMYK and YCCK. Decoded as Pillow decodes them (libjpeg's defaults:
-// the accurate integer DCT, fancy upsampling), opaque. The EXIF orientation is not applied,
-// as Pillow's Image.open does not apply it either: the pixels are the file's as stored.
+// the accurate integer DCT, fancy upsampling), opaque. The EXIF of the first APP1 segment
+// that holds one is handed to the context, which applies its orientation.
 //
 // libjpeg is C: it reports an error through a routine that must not return, which jumps
 // back to DecodeJpeg (no C++ exception ever crosses libjpeg's frames). DecodeJpeg then
@@ -18,6 +18,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "foot/formats/decode_context_p.h"
 
@@ -143,6 +144,20 @@ void ConvertCmykRow(uint8_t* row, std::size_t width) {
   }
 }
 
+// The first APP1 segment that begins with "Exif\0\0", header and all, for its orientation.
+void HandOverExif(DecodeContext& context, const jpeg_decompress_struct& info) {
+  static const JOCTET Header[] = {'E', 'x', 'i', 'f', 0, 0};
+  for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof Header &&
+        std::memcmp(m->data, Header, sizeof Header) == 0) {
+      // The vector is made and moved into the context within this statement: nothing
+      // with a destructor lives on across a libjpeg call.
+      context.SetExif(std::vector<uint8_t>(m->data, m->data + m->data_length));
+      return;
+    }
+  }
+}
+
 // Everything libjpeg does, where any of its calls may jump back to DecodeJpeg: nothing
 // here holds an object with a destructor across such a call.
 void Decode(DecodeContext& context, Decompressor& d, const uint8_t* data, std::size_t size) {
@@ -150,7 +165,9 @@ void Decode(DecodeContext& context, Decompressor& d, const uint8_t* data, std::s
   jpeg_create_decompress(&info);
   info.progress = &d.progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
+  HandOverExif(context, info);
   const uint64_t width = info.image_width, height = info.image_height;
   context.CheckSize(static_cast<int64_t>(width), static_cast<int64_t>(height));
 

@@ -3,8 +3,10 @@
 // high byte, no gamma correction: the bytes stay as stored).
 #include <spng.h>
 
+#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "foot/formats/decode_context_p.h"
 #include "foot/formats/rgba_order_p.h"
@@ -43,6 +45,38 @@ std::string ColourTypeName(uint8_t colour_type) {
   }
 }
 
+// The data of the first eXIf chunk after the image data, found by walking the chunks'
+// headers: libspng has read the chunks only up to the image data when the block is asked
+// for, and Pillow takes eXIf from anywhere. Empty when there is none before IEND or the
+// chunk list breaks off first.
+std::vector<uint8_t> ExifAfterImageData(const uint8_t* data, std::size_t size) {
+  constexpr std::size_t Signature = 8;
+  bool image_data = false;
+  for (std::size_t at = Signature; size - at >= 12;) {
+    const std::size_t length = std::size_t{data[at]} << 24 | std::size_t{data[at + 1]} << 16 |
+                               std::size_t{data[at + 2]} << 8 | data[at + 3];
+    if (length > size - at - 12) break;
+    const uint8_t* type = data + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0) image_data = true;
+    if (image_data && std::memcmp(type, "eXIf", 4) == 0) {
+      return std::vector<uint8_t>(type + 4, type + 4 + length);
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    at += 12 + length;
+  }
+  return {};
+}
+
+// The eXIf chunk's TIFF data, for its orientation.
+void HandOverExif(DecodeContext& context, spng_ctx* ctx, const uint8_t* data, std::size_t size) {
+  spng_exif exif{};
+  if (spng_get_exif(ctx, &exif) == 0 && exif.data != nullptr) {
+    context.SetExif(std::vector<uint8_t>(exif.data, exif.data + exif.length));
+  } else {
+    context.SetExif(ExifAfterImageData(data, size));
+  }
+}
+
 }  // namespace
 
 void DecodePng(DecodeContext& context, const uint8_t* data, std::size_t size) {
@@ -67,6 +101,11 @@ void DecodePng(DecodeContext& context, const uint8_t* data, std::size_t size) {
   // The chunks up to the image data; the header's checksum is only read with them.
   check(spng_decode_chunks(ctx));
   context.CheckSize(ihdr.width, ihdr.height);
+  spng_trns trns{};
+  context.SetHasAlpha(ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                      ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+                      spng_get_trns(ctx, &trns) == 0);
+  HandOverExif(context, ctx, data, size);
   std::size_t length = 0;
   check(spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length));
   if (length != std::size_t{ihdr.width} * ihdr.height * 4) context.Refuse("unexpected size");

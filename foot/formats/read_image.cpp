@@ -72,6 +72,7 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
   }
   const ImageFormat format = FormatOf(file_name, bytes);
   formats::DecodeContext context(file_name, format, options.max_pixels, allocate);
+  context.SetAutoOrient(options.auto_orient);
   try {
     using Decoder = void (*)(formats::DecodeContext&, const uint8_t*, std::size_t);
     Decoder decode = nullptr;
@@ -99,6 +100,7 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
         break;
     }
     decode(context, bytes.data.get(), bytes.size);
+    context.Deliver();
   } catch (const std::bad_alloc&) {
     context.Refuse("out of memory");
   }

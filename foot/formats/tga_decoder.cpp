@@ -292,6 +292,10 @@ void DecodeTga(DecodeContext& context, const uint8_t* data, std::size_t size) {
   context.AddNumber("bit_depth", header.depth);
   context.AddText("origin", OriginName(header));
   context.AddNumber("alpha_bits", header.AlphaBits());
+  // Alpha as this reader takes it (above): a 32-bit pixel or map entry, or grey with alpha.
+  context.SetHasAlpha(header.Kind() == ColourMapped
+                          ? header.map_entry_bits == 32
+                          : header.depth == (header.Kind() == TrueColour ? 32 : 16));
   context.CheckSize(header.width, header.height);
 
   // The ID field, then the colour map, then the pixels.

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "foot/formats/decode_context_p.h"
 
@@ -136,6 +138,25 @@ uint8_t* DecodeFirstFrame(DecodeContext& context, WebPDemuxer* demux, int width,
   return bits;
 }
 
+// The EXIF chunk, for its orientation. Only an extended file (VP8X) holds one, a still
+// picture as well as an animation; one the demuxer cannot read gives none.
+void HandOverExif(DecodeContext& context, const uint8_t* data, std::size_t size,
+                  WebPDemuxer* animation) {
+  if (size < 16 || std::memcmp(data + 12, "VP8X", 4) != 0) return;
+  Demuxer still;
+  if (animation == nullptr) {
+    const WebPData whole{data, size};
+    still.reset(WebPDemux(&whole));
+    animation = still.get();
+    if (animation == nullptr) return;
+  }
+  WebPChunkIterator chunk;
+  if (!WebPDemuxGetChunk(animation, "EXIF", 1, &chunk)) return;
+  std::vector<uint8_t> exif(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+  WebPDemuxReleaseChunkIterator(&chunk);
+  context.SetExif(std::move(exif));
+}
+
 }  // namespace
 
 void DecodeWebP(DecodeContext& context, const uint8_t* data, std::size_t size) {
@@ -153,9 +174,11 @@ void DecodeWebP(DecodeContext& context, const uint8_t* data, std::size_t size) {
                                                            : features.format));
   context.AddTruth("alpha", features.has_alpha != 0);
   context.AddTruth("animated", animation != nullptr);
+  context.SetHasAlpha(features.has_alpha != 0);
+  HandOverExif(context, data, size, animation.get());
   uint8_t* bits = nullptr;
   if (animation) {
-    context.AddNumber("frames", WebPDemuxGetI(animation.get(), WEBP_FF_FRAME_COUNT));
+    context.SetFrames(static_cast<int32_t>(WebPDemuxGetI(animation.get(), WEBP_FF_FRAME_COUNT)));
     bits = DecodeFirstFrame(context, animation.get(), width, height);
   } else {
     bits = context.Allocate(width, height);

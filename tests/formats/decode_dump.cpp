@@ -1,8 +1,9 @@
 // Decodes a picture file through libfoot formats and writes what came out to standard
-// output: a line "<format> <width> <height>", then the pixels, 4 bytes each in the
-// library's order (blue, green, red, alpha), top row first. On a refusal it writes the
-// message to standard error and exits 1. The agreement tests (*_pillow_test.py) compare
-// this with what Pillow reads from the same file.
+// output: a line "<format> <width> <height> <EXIF orientation>", then the pixels, 4 bytes each in
+// the library's order (blue, green, red, alpha), top row first. On a refusal it writes the message
+// to standard error and exits 1. The agreement tests (*_pillow_test.py) compare this with what
+// Pillow reads from the same file. --no-auto-orient reads the pixels as stored, without the EXIF
+// orientation.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,18 +12,23 @@
 #include "foot/support/exception.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: decode_dump FILE\n");
+  foot::ReadOptions options;
+  if (argc == 3 && std::string(argv[1]) == "--no-auto-orient") options.auto_orient = false;
+  if (argc != 2 && options.auto_orient) {
+    std::fprintf(stderr, "usage: decode_dump [--no-auto-orient] FILE\n");
     return 2;
   }
   std::vector<uint8_t> pixels;
   try {
-    const foot::DecodedImage decoded =
-        foot::DecodeImage(argv[1], [&](int32_t width, int32_t height) {
+    const foot::DecodedImage decoded = foot::DecodeImage(
+        argv[argc - 1],
+        [&](int32_t width, int32_t height) {
           pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
           return pixels.data();
-        });
-    std::printf("%s %d %d\n", foot::FormatName(decoded.format), decoded.width, decoded.height);
+        },
+        options);
+    std::printf("%s %d %d %d\n", foot::FormatName(decoded.format), decoded.width, decoded.height,
+                decoded.orientation);
     std::fflush(stdout);
     if (!pixels.empty() && std::fwrite(pixels.data(), 1, pixels.size(), stdout) != pixels.size()) {
       return 3;

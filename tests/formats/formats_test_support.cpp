@@ -9,17 +9,24 @@ namespace foot::test {
 
 ReadOutcome DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& file_name,
                         uint64_t max_pixels) {
+  ReadOptions options;
+  options.max_pixels = max_pixels;
+  return DecodeBytes(bytes, file_name, options);
+}
+
+ReadOutcome DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& file_name,
+                        const ReadOptions& options) {
   TempDir dir;
   const std::string name = dir.File(file_name);
   WriteFile(name, bytes);
   ReadOutcome outcome;
-  ReadOptions options;
-  options.max_pixels = max_pixels;
   try {
     outcome.decoded = DecodeImage(
         name,
         [&](int32_t width, int32_t height) {
           ++outcome.allocations;
+          outcome.block_width = width;
+          outcome.block_height = height;
           outcome.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0x5A);
           return outcome.pixels.data();
         },

@@ -13,17 +13,22 @@ namespace foot::test {
 
 // What decoding a file gave: the pixels (a block first filled with 0x5A, so that a byte
 // the decoder leaves shows), the size and facts, or the refusal's message; and how many
-// blocks were asked for.
+// blocks were asked for, at what size.
 struct ReadOutcome {
   std::vector<uint8_t> pixels;
   DecodedImage decoded;
   std::string message;
   int allocations = 0;
+  int32_t block_width = 0;  // the size the (last) block was asked for
+  int32_t block_height = 0;
 };
 
 // Decodes Bytes, written to a temporary file named file_name.
 ReadOutcome DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& file_name,
                         uint64_t max_pixels = DefaultMaxPixels);
+// The same, read as Options ask.
+ReadOutcome DecodeBytes(const std::vector<uint8_t>& bytes, const std::string& file_name,
+                        const ReadOptions& options);
 
 // The value of the decoded picture's fact of that name, or none.
 std::optional<std::string> FactOf(const DecodedImage& decoded, const std::string& name);

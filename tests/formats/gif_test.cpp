@@ -288,16 +288,19 @@ TEST(GifDecode, Facts) {
     const char* interlaced;
     std::optional<std::string> transparent;
     std::optional<std::string> animated;
+    int32_t frames;
   };
   Bytes no_trailer = Gif(1, 1, Map, {small}, false);
+  Bytes three_cut = Gif(1, 1, Map, {small, small, small}, false);
   const Case cases[] = {
-      {"one frame", Gif(1, 1, Map, {small}), "4", "false", std::nullopt, "false"},
-      {"two frames", Gif(1, 1, Map, {small, small}), "4", "false", std::nullopt, "true"},
+      {"one frame", Gif(1, 1, Map, {small}), "4", "false", std::nullopt, "false", 1},
+      {"two frames", Gif(1, 1, Map, {small, small}), "4", "false", std::nullopt, "true", 2},
+      {"three frames, no trailer", three_cut, "4", "false", std::nullopt, "true", 3},
       {"local map, interlaced, transparent", Gif(1, 1, Map, {interlaced_local}), "2", "true", "1",
-       "false"},
-      {"no map", Gif(1, 1, {}, {small}), "0", "false", std::nullopt, "false"},
+       "false", 1},
+      {"no map", Gif(1, 1, {}, {small}), "0", "false", std::nullopt, "false", 1},
       // The file ends after the first image: whether more would follow is not known.
-      {"no trailer", no_trailer, "4", "false", std::nullopt, std::nullopt},
+      {"no trailer", no_trailer, "4", "false", std::nullopt, std::nullopt, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,6 +310,8 @@ TEST(GifDecode, Facts) {
     EXPECT_EQ(FactOf(read.decoded, "interlaced"), c.interlaced);
     EXPECT_EQ(FactOf(read.decoded, "transparent_index"), c.transparent);
     EXPECT_EQ(FactOf(read.decoded, "animated"), c.animated);
+    EXPECT_EQ(read.decoded.frames, c.frames);
+    EXPECT_EQ(read.decoded.has_alpha, c.transparent.has_value());
   }
 }
 

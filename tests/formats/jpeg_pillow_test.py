@@ -1,12 +1,12 @@
 """JPEG files written by Pillow, ImageMagick and libjpeg-turbo's cjpeg (where the machine has
 them), read as Pillow reads them: every subsampling, progressive and arithmetic coding,
-restart markers, greyscale, CMYK and YCCK, odd sizes, and the EXIF orientation not
-applied."""
+restart markers, greyscale, CMYK and YCCK, odd sizes, and the EXIF orientation applied
+as ImageOps.exif_transpose applies it (orientation_pillow_test.py has all eight)."""
 import random
 import shutil
 import subprocess
 
-from PIL import Image
+from PIL import Image, ImageOps
 
 from pillow_support import check, check_refused, imagemagick, path
 
@@ -44,10 +44,12 @@ check(save("pillow_CMYK.jpg", picture().convert("CMYK")), "JPEG", tolerance=2)
 check(save("pillow_CMYK_progressive.jpg", picture().convert("CMYK"), progressive=True), "JPEG",
       tolerance=2)
 
-# Rotated by its EXIF orientation: Image.open does not apply it, nor does this reader.
+# Turned by its EXIF orientation, as viewers show it; as stored with --no-auto-orient.
 exif = Image.Exif()
 exif[0x0112] = 6
-check(save("pillow_orientation_6.jpg", picture(), exif=exif.tobytes()), "JPEG", tolerance=2)
+turned = save("pillow_orientation_6.jpg", picture(), exif=exif.tobytes())
+check(turned, "JPEG", tolerance=2, transform=ImageOps.exif_transpose)
+check(turned, "JPEG", tolerance=2, options=["--no-auto-orient"])
 
 # ImageMagick: its own defaults, progressive, greyscale, CMYK (written as YCCK), and 4:1:1.
 convert = imagemagick()

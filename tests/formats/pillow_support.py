@@ -22,35 +22,50 @@ def path(name):
     return os.path.join(SCRATCH, name)
 
 
-def foot_decode(file_name):
-    """(format, width, height, RGBA bytes) as libfoot formats reads the file, or raises
-    RuntimeError with its refusal message."""
-    run = subprocess.run([DECODE_DUMP, file_name], capture_output=True, check=False)
+def decode_dump(file_name, options=()):
+    """decode_dump's header fields and pixels (BGRA), or raises RuntimeError with its
+    refusal message."""
+    run = subprocess.run([DECODE_DUMP, *options, file_name], capture_output=True, check=False)
     if run.returncode != 0:
         raise RuntimeError(run.stderr.decode(errors="replace").strip())
     header, _, pixels = run.stdout.partition(b"\n")
-    fmt, width, height = header.decode().split()
+    return header.decode().split(), pixels
+
+
+def foot_orientation(file_name):
+    """The EXIF orientation libfoot formats finds in the file (1 to 8)."""
+    return int(decode_dump(file_name)[0][3])
+
+
+def foot_decode(file_name, options=()):
+    """(format, width, height, RGBA bytes) as libfoot formats reads the file (with
+    decode_dump's options), or raises RuntimeError with its refusal message."""
+    (fmt, width, height, _), pixels = decode_dump(file_name, options)
     # The library's order is blue, green, red, alpha: swap to RGBA.
     rgba = bytearray(pixels)
     rgba[0::4], rgba[2::4] = pixels[2::4], pixels[0::4]
     return fmt, int(width), int(height), bytes(rgba)
 
 
-def pillow_rgba(file_name):
-    """What Pillow shows of the file (its first frame), as RGBA."""
+def pillow_rgba(file_name, transform=None):
+    """What Pillow shows of the file (its first frame), as RGBA; through transform (a
+    function of the opened image) when given."""
     with Image.open(file_name) as im:
         im.load()
+        if transform is not None:
+            im = transform(im)
         return im.size, im.convert("RGBA").tobytes()
 
 
-def check(file_name, fmt, tolerance=0, expected_rgba=None):
-    """Fails unless libfoot formats reads the file as fmt, the size and pixels Pillow
-    reads (each channel within tolerance), or the given RGBA bytes."""
-    got_fmt, width, height, got = foot_decode(file_name)
+def check(file_name, fmt, tolerance=0, expected_rgba=None, transform=None, options=()):
+    """Fails unless libfoot formats reads the file (with decode_dump's options) as fmt, the
+    size and pixels Pillow reads (through transform when given; each channel within
+    tolerance), or the given RGBA bytes."""
+    got_fmt, width, height, got = foot_decode(file_name, options)
     if got_fmt != fmt:
         fail(f"{file_name}: read as {got_fmt}, not {fmt}")
     if expected_rgba is None:
-        size, expected_rgba = pillow_rgba(file_name)
+        size, expected_rgba = pillow_rgba(file_name, transform)
         if size != (width, height):
             fail(f"{file_name}: {width} x {height}, Pillow reads {size[0]} x {size[1]}")
     if len(got) != len(expected_rgba):

@@ -271,16 +271,18 @@ TEST(PngCodec, OtherColourTypesBecomeBlueGreenRedAlpha) {
     const spng_plte* plte;
     const spng_trns* trns;
     std::vector<uint8_t> expected;  // blue, green, red, alpha of the two pixels
+    bool has_alpha;                 // DecodedImage::has_alpha
   } cases[] = {
-      {"greyscale", 0, 8, {9, 200}, nullptr, nullptr, {9, 9, 9, 255, 200, 200, 200, 255}},
+      {"greyscale", 0, 8, {9, 200}, nullptr, nullptr, {9, 9, 9, 255, 200, 200, 200, 255}, false},
       {"greyscale with alpha",
        4,
        8,
        {9, 0, 200, 128},
        nullptr,
        nullptr,
-       {9, 9, 9, 0, 200, 200, 200, 128}},
-      {"RGB", 2, 8, {1, 2, 3, 4, 5, 6}, nullptr, nullptr, {3, 2, 1, 255, 6, 5, 4, 255}},
+       {9, 9, 9, 0, 200, 200, 200, 128},
+       true},
+      {"RGB", 2, 8, {1, 2, 3, 4, 5, 6}, nullptr, nullptr, {3, 2, 1, 255, 6, 5, 4, 255}, false},
       // Samples are handed to libspng in host order; the high byte is kept.
       {"RGBA",
        6,
@@ -288,8 +290,11 @@ TEST(PngCodec, OtherColourTypesBecomeBlueGreenRedAlpha) {
        {99, 1, 99, 2, 99, 3, 99, 4, 0, 5, 0, 6, 0, 7, 0, 8},
        nullptr,
        nullptr,
-       {3, 2, 1, 4, 7, 6, 5, 8}},
-      {"indexed", 3, 8, {0, 1}, &plte, &trns, {30, 20, 10, 77, 60, 50, 40, 255}},
+       {3, 2, 1, 4, 7, 6, 5, 8},
+       true},
+      // A palette with tRNS has alpha; one without has none.
+      {"indexed", 3, 8, {0, 1}, &plte, &trns, {30, 20, 10, 77, 60, 50, 40, 255}, true},
+      {"indexed", 3, 8, {0, 1}, &plte, nullptr, {30, 20, 10, 255, 60, 50, 40, 255}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.colour_name) + ", " + std::to_string(c.depth) + "-bit");
@@ -299,6 +304,7 @@ TEST(PngCodec, OtherColourTypesBecomeBlueGreenRedAlpha) {
     EXPECT_EQ(back.decoded.width, 2);
     EXPECT_EQ(back.decoded.height, 1);
     ExpectFacts(back.decoded, c.depth, c.colour_name, false);
+    EXPECT_EQ(back.decoded.has_alpha, c.has_alpha);
   }
 }
 

@@ -253,12 +253,11 @@ TEST(WebPCodec, AnimationGivesItsFirstFrameOnTheCanvas) {
     const char* facts;
   } cases[] = {
       {"alpha", AnimationFlag | AlphaFlag, lossless_whole,
-       "compression=lossless alpha=true animated=true frames=2"},
+       "compression=lossless alpha=true animated=true"},
       // Without the alpha flag the file is opaque, the canvas black.
-      {"no_alpha", AnimationFlag, lossless_whole,
-       "compression=lossless alpha=false animated=true frames=2"},
+      {"no_alpha", AnimationFlag, lossless_whole, "compression=lossless alpha=false animated=true"},
       {"mixed", AnimationFlag | AlphaFlag, lossy_whole,
-       "compression=mixed alpha=true animated=true frames=2"},
+       "compression=mixed alpha=true animated=true"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +268,9 @@ TEST(WebPCodec, AnimationGivesItsFirstFrameOnTheCanvas) {
     ASSERT_EQ(back.decoded.width, 17);
     ASSERT_EQ(back.decoded.height, 9);
     EXPECT_EQ(FactsOf(back.decoded), c.facts);
+    EXPECT_EQ(back.decoded.frames, 2);
     const bool alpha = (c.flags & AlphaFlag) != 0;
+    EXPECT_EQ(back.decoded.has_alpha, alpha);
     for (int y = 0; y < 9; ++y) {
       for (int x = 0; x < 17; ++x) {
         const bool inside = x >= 6 && x < 11 && y >= 4 && y < 8;
