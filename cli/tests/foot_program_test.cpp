@@ -478,5 +478,37 @@ TEST_F(FootProgram, InfoDescribesEachFormatAndReportsRefusals) {
             "foot: Cannot read \"bad.f\": foot: pixel count does not match width and height.\n");
 }
 
+// With FOOT_LOG=1 the formats layer's refusals of inputs and outputs are logged as the
+// library logs its raises; without it nothing is logged.
+TEST_F(FootProgram, RefusalsAreLoggedOnlyWithFootLog) {
+  WriteFile(File("bad.f"), foot::test::BuildFootFile(2, 2, 5, 16, 8, 0, std::vector<uint8_t>(16)));
+  WriteFile(File("empty.f"), foot::test::BuildFootFile(0, 0, 0, 0, 0, 0, {}));
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"info", "bad.f"},
+       "Cannot read \"bad.f\": foot: pixel count does not match width and height."},
+      {{"convert", "empty.f", "empty.png"},
+       "Cannot write \"empty.png\": a PNG file cannot hold an empty image."},
+  };
+  const std::string log = File(".state/footprep/foot.log");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove(log);
+    EXPECT_EQ(RunFoot(c.args, Dir()).status, 1);
+    EXPECT_FALSE(fs::exists(log));
+    test::RunOptions options;
+    options.env = {"FOOT_LOG=1"};
+    const RunResult run = RunFoot(c.args, Dir(), options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "foot: " + c.message + "\n");
+    const std::vector<uint8_t> entry = fs::exists(log) ? ReadFile(log) : std::vector<uint8_t>{};
+    EXPECT_EQ(std::string(entry.begin(), entry.end()),
+              "Exception raise with message \"" + c.message + "\" by raiser N/A at location \"" +
+                  (c.args[0] == "info" ? "ReadImage" : "WriteImage") + " \".\r\n\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace foot::cli
