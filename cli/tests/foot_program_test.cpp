@@ -49,13 +49,30 @@ WindowResult WindowOutput(const std::string& face, const std::string& mask, int3
   return {ReadFile(work_dir.File("Output/foot.f")), ReadFile(work_dir.File("preview.bmp"))};
 }
 
-// The pixels of a 32-bit BMP: the bytes from its pixel offset on. foot writes a longer
-// header than the window (the alpha mask that other tools read), with the same pixels.
+// The pixels of a 32-bit BMP, top row first: the bytes from its pixel offset on, their
+// rows turned over where the file holds them bottom-up (a positive height). foot writes a
+// longer header than the window (the alpha mask that other tools read) and its rows
+// bottom-up, with the same pixels.
 std::vector<uint8_t> BmpPixels(const std::vector<uint8_t>& bmp) {
-  if (bmp.size() < 14) return {};
-  const std::size_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | std::size_t{bmp[13]} << 24;
+  if (bmp.size() < 30) return {};
+  auto le32 = [&](std::size_t at) {
+    return static_cast<uint32_t>(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 |
+                                 static_cast<uint32_t>(bmp[at + 3]) << 24);
+  };
+  const std::size_t offset = le32(10);
+  const std::size_t line = std::size_t{le32(18)} * 4;
+  const auto height = static_cast<int32_t>(le32(22));
   if (offset > bmp.size()) return {};
-  return std::vector<uint8_t>(bmp.begin() + static_cast<std::ptrdiff_t>(offset), bmp.end());
+  std::vector<uint8_t> pixels(bmp.begin() + static_cast<std::ptrdiff_t>(offset), bmp.end());
+  if (height > 0 && line > 0 && pixels.size() == line * static_cast<std::size_t>(height)) {
+    std::vector<uint8_t> turned;
+    for (int32_t y = height - 1; y >= 0; --y) {
+      const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(line * y);
+      turned.insert(turned.end(), row, row + static_cast<std::ptrdiff_t>(line));
+    }
+    return turned;
+  }
+  return pixels;
 }
 
 class FootProgram : public ::testing::Test {
@@ -473,7 +490,7 @@ TEST_F(FootProgram, InfoDescribesEachFormatAndReportsRefusals) {
             "foot.f: foot 220 x 200; pixel count 44000, byte size 176000, line size 880, slot 0\n"
             "foot.png: PNG 220 x 200; bit depth 8, colour type RGBA, interlaced false\n"
             "foot.bmp: BMP 220 x 200; header size 124, bit depth 32, compression bit fields, rows "
-            "top-down\n");
+            "bottom-up\n");
   EXPECT_EQ(run.err,
             "foot: Cannot read \"bad.f\": foot: pixel count does not match width and height.\n");
 }
