@@ -130,9 +130,13 @@ struct DecodedImage {
 // Gives the block for a Width x Height picture, Width * 4 bytes per row, top row first.
 using PixelBlockFor = std::function<uint8_t*(int32_t width, int32_t height)>;
 
-// The format of a file by its content: PNG, JPEG, GIF, WebP and BMP by their signatures,
-// ".f" by a header whose line size is four times its width, TGA by a header that holds
-// together. Throws Exception when the file cannot be opened or is none of them
+// The format of a file by its content, from its first bytes, its length and its last 26
+// bytes (the file is never read whole): ".f" by a header whose every field agrees with the
+// others and with the file's length; then PNG, JPEG, GIF, WebP and BMP by their
+// signatures; TGA by a header that holds together (a TGA of a kind DecodeImage refuses
+// among them, so that it is refused with the reason); last a header that only looks like
+// a ".f" header (a line size four times its width), which DecodeImage refuses with what
+// is wrong with it. Throws Exception when the file cannot be opened or is none of them
 // ("not a picture this library reads (starts with 25 50 44 46)").
 ImageFormat DetectImageFormat(const std::string& file_name);
 

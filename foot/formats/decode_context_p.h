@@ -71,13 +71,4 @@ void DecodeWebP(DecodeContext& context, const uint8_t* data, std::size_t size);
 void DecodeTga(DecodeContext& context, const uint8_t* data, std::size_t size);
 void DecodeGif(DecodeContext& context, const uint8_t* data, std::size_t size);
 
-// The format of a file by its first bytes (and, for ".f", its length); none when the
-// bytes are no format this library reads.
-std::optional<ImageFormat> FormatOfContent(const uint8_t* data, std::size_t size);
-
-// True when Data[0, Size) begins with a TGA header that holds together: a known image
-// type, a colour map that fits its type, a depth the type allows, a size of at least one
-// pixel, and, where the file ends with the TGA 2.0 footer, that footer.
-bool LooksLikeTga(const uint8_t* data, std::size_t size);
-
 }  // namespace foot::formats

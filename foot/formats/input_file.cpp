@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 // XXH3 compiled here, from the header alone: nothing more for a program to link.
@@ -104,6 +105,29 @@ FileBytes InputFile::ReadAll() {
   bytes.size = done;
   bytes.status = status_;
   return bytes;
+}
+
+std::size_t InputFile::ReadAt(uint64_t offset, uint8_t* into, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd_, into + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      RefuseWithErrno(file_name_, errno);
+    }
+    if (got == 0) break;  // the file became shorter
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+FileHead InputFile::ReadHead() {
+  FileHead head;
+  head.length = status_.size;
+  head.first_size = ReadAt(0, head.first, std::min<uint64_t>(head.length, FileHead::FirstSize));
+  const std::size_t last = std::min<uint64_t>(head.length, FileHead::LastSize);
+  head.last_size = ReadAt(head.length - last, head.last, last);
+  return head;
 }
 
 FileBytes ReadInputFile(const std::string& file_name, uint64_t max_bytes) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foot/formats.h"
+#include "foot/formats/format_detection_p.h"
 #include "foot/platform/win32/memory_block.h"
 
 namespace foot::formats {
@@ -35,8 +36,13 @@ class InputFile {
   const FileIdentity& Status() const { return status_; }
   // Its bytes, in a scratch block (see ReadInputFile).
   FileBytes ReadAll();
+  // Its first and last bytes and its length, for detection: a few bytes of any file.
+  FileHead ReadHead();
 
  private:
+  // Reads up to Count bytes at Offset, without moving the file's position: the bytes read
+  // (fewer where the file became shorter).
+  std::size_t ReadAt(uint64_t offset, uint8_t* into, std::size_t count);
   [[noreturn]] void Fail(int error);
   [[noreturn]] void Fail(const std::string& reason);
 
