@@ -52,6 +52,12 @@ struct ReadOptions {
   bool keep_profile = false;
   // The EXIF orientation is applied (the picture as viewers show it) unless this is false.
   bool auto_orient = true;
+  // Only the size and facts are wanted (foot info). A ".f" file, whose pixels are valid
+  // whatever bytes they hold, is then judged by its header and the file's length alone:
+  // its pixels are not read and Allocate is not called. Every other format is still
+  // decoded whole, into the block Allocate gives, since only its decoding shows that the
+  // file loads.
+  bool facts_only = false;
 };
 
 // A file as it was read, so that a later look can tell whether the file there now holds

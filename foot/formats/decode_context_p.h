@@ -33,6 +33,10 @@ class DecodeContext {
   // hold a picture of no pixels; the other decoders refuse a side of 0 themselves.
   uint8_t* Allocate(int64_t width, int64_t height);
 
+  // For a picture whose pixels are not read (ReadOptions::facts_only): its size, checked
+  // as Allocate checks it, with no block asked for.
+  void SetSizeOnly(int64_t width, int64_t height);
+
   // Records a fact of the file for foot info (bit depth, colour type, compression).
   void AddFact(std::string name, std::string value, ImageFact::Kind kind);
   void AddNumber(std::string name, int64_t value);

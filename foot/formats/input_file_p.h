@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "foot/formats.h"
@@ -38,11 +40,15 @@ class InputFile {
   FileBytes ReadAll();
   // Its first and last bytes and its length, for detection: a few bytes of any file.
   FileHead ReadHead();
-
- private:
   // Reads up to Count bytes at Offset, without moving the file's position: the bytes read
   // (fewer where the file became shorter).
   std::size_t ReadAt(uint64_t offset, uint8_t* into, std::size_t count);
+  // The identity of the file (IdentityOf of it read whole) when its first bytes were read
+  // into Parts, in order from its first byte: they are hashed, then the bytes after them
+  // are read and hashed a piece at a time.
+  FileIdentity IdentityAfter(std::initializer_list<std::span<const uint8_t>> parts);
+
+ private:
   [[noreturn]] void Fail(int error);
   [[noreturn]] void Fail(const std::string& reason);
 

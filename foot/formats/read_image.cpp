@@ -5,6 +5,7 @@
 
 #include "foot/formats.h"
 #include "foot/formats/decode_context_p.h"
+#include "foot/formats/foot_decoder_p.h"
 #include "foot/formats/format_detection_p.h"
 #include "foot/formats/format_errors_p.h"
 #include "foot/formats/input_file_p.h"
@@ -64,14 +65,18 @@ ImageFormat DetectImageFormat(const std::string& file_name) {
 
 DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allocate,
                          const ReadOptions& options) {
+  formats::InputFile file(file_name, formats::MaxFileBytes(options.max_pixels));
+  const ImageFormat format = FormatOf(file_name, file.ReadHead());
+  // A ".f" file's pixels go from the file straight into the block: no second copy.
+  if (format == ImageFormat::Foot) {
+    return formats::DecodeFootFile(file_name, file, allocate, options);
+  }
   formats::FileBytes bytes;
   try {
-    bytes = formats::ReadInputFile(file_name, formats::MaxFileBytes(options.max_pixels));
+    bytes = file.ReadAll();
   } catch (const std::bad_alloc&) {
     formats::RefuseRead(file_name, "out of memory");
   }
-  const ImageFormat format =
-      FormatOf(file_name, formats::HeadOfBytes(bytes.data.get(), bytes.size));
   formats::DecodeContext context(file_name, format, options.max_pixels, allocate);
   try {
     using Decoder = void (*)(formats::DecodeContext&, const uint8_t*, std::size_t);
