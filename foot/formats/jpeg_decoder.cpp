@@ -209,10 +209,10 @@ void Decode(DecodeContext& context, Decompressor& d, const uint8_t* data, std::s
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = bits + info.output_scanline * line;
     if (jpeg_read_scanlines(&info, &row, 1) != 1) context.Refuse("premature end of data");
+    if (cmyk) ConvertCmykRow(row, static_cast<std::size_t>(width));
     if (tail.RowInvented(info, row, row == bits ? nullptr : row - line, line)) {
       context.Refuse("premature end of data");
     }
-    if (cmyk) ConvertCmykRow(row, static_cast<std::size_t>(width));
   }
   // Reads on to the end of the image: a file cut short of it is refused, as Pillow does.
   jpeg_finish_decompress(&info);

@@ -380,6 +380,10 @@ TEST(JpegHostile, ArithmeticDataThatRunsOutRefused) {
   colour.arithmetic = true;
   colour.full_chroma = false;  // 4:2:0
   colour.quality = 75;
+  EncodeOptions cmyk;
+  cmyk.input = cmyk.stored = JCS_CMYK;
+  cmyk.arithmetic = true;
+  cmyk.quality = 75;
   const Bytes busy_grey = Encode(BusyAbove(256, 256, 1, 256), 256, 256, grey);
   const Bytes busy_colour = Encode(BusyAbove(256, 256, 3, 256), 256, 256, colour);
   const struct {
@@ -398,6 +402,7 @@ TEST(JpegHostile, ArithmeticDataThatRunsOutRefused) {
       {"the whole 4:2:0 file", busy_colour, "", 1},
       {"grey, flat below row 40", Encode(BusyAbove(256, 256, 1, 40), 256, 256, grey), "", 1},
       {"4:2:0, flat below row 40", Encode(BusyAbove(256, 256, 3, 40), 256, 256, colour), "", 1},
+      {"CMYK, flat below row 40", Encode(BusyAbove(256, 256, 4, 40), 256, 256, cmyk), "", 1},
       {"flat 2048 x 2048", Encode(BusyAbove(2048, 2048, 1, 0), 2048, 2048, grey), "", 1},
   };
   for (const auto& c : cases) {
