@@ -147,17 +147,18 @@ using PixelBlockFor = std::function<uint8_t*(int32_t width, int32_t height)>;
 ImageFormat DetectImageFormat(const std::string& file_name);
 
 // Decodes the file, of any format above, into the block that Allocate gives; Allocate is
-// called once, only after the picture's size has been checked against
-// options.max_pixels and against the library's own limit (W * H * 4 in a signed 32-bit
-// integer), and every byte of the block is written. Throws Exception naming the file,
+// called once (not at all for a ".f" file with options.facts_only), only after the picture's size
+// has been checked against options.max_pixels and against the library's own limit (W * H * 4 in a
+// signed 32-bit integer), and every byte of the block is written. Throws Exception naming the file,
 // the format and the reason ("Cannot read "a.jpg": JPEG: premature end of data.").
 // Only regular files are read: a FIFO or a device is refused without being opened for
 // reading.
 DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allocate,
                          const ReadOptions& options = {});
 
-// The identity of the regular file FileName as it is now, read whole as DecodeImage reads
-// it. Throws Exception naming the file and the reason when it cannot be read.
+// The identity of the regular file FileName as it is now, of all its bytes as DecodeImage
+// reads them (hashed a piece at a time, never held whole). Throws Exception naming the file and the
+// reason when it cannot be read.
 FileIdentity IdentifyFile(const std::string& file_name);
 
 // A file's size, times, device and inode from its status as stat(2) gives it, with the

@@ -159,8 +159,4 @@ FileIdentity InputFile::IdentityAfter(std::initializer_list<std::span<const uint
   return identity;
 }
 
-FileBytes ReadInputFile(const std::string& file_name, uint64_t max_bytes) {
-  return InputFile(file_name, max_bytes).ReadAll();
-}
-
 }  // namespace foot::formats

@@ -116,7 +116,8 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
 
 FileIdentity IdentifyFile(const std::string& file_name) {
   try {
-    return formats::IdentityOf(formats::ReadInputFile(file_name, UINT64_MAX));
+    // Hashed a piece at a time: a file of any size is identified without being held.
+    return formats::InputFile(file_name, UINT64_MAX).IdentityAfter({});
   } catch (const std::bad_alloc&) {
     formats::RefuseRead(file_name, "out of memory");
   }
@@ -144,8 +145,7 @@ bool FileStillHolds(const std::string& file_name, const FileIdentity& identity,
     return true;
   }
   try {
-    formats::InputFile file(file_name, UINT64_MAX);
-    const FileIdentity read = formats::IdentityOf(file.ReadAll());
+    const FileIdentity read = formats::InputFile(file_name, UINT64_MAX).IdentityAfter({});
     return read.size == identity.size && read.mtime_ns == identity.mtime_ns &&
            read.hash == identity.hash;
   } catch (const Exception&) {
