@@ -40,6 +40,9 @@ void WriteSparseFootFile(const std::string& name, int32_t width, int32_t height,
 }
 
 TEST(PeakMemory, LargeFootFilesAreReadOnceOrNotAtAll) {
+  if (test::SanitizerReservesAddressSpace()) {
+    GTEST_SKIP() << "a sanitizer's runtime takes memory of its own beside the program's";
+  }
   constexpr int32_t Width = 6400;
   constexpr int32_t Height = 8000;  // 204.8 MB of pixels
   constexpr double Picture = double{Width} * Height * 4;
