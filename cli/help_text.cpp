@@ -61,8 +61,9 @@ Examples:
 constexpr const char* InfoUsage = R"(Usage: foot info [OPTION]... FILE...
 Show each image file's format (found by its content), width and height, and what its
 format tells: bit depth, colour type, compression, for .f the header fields. Each file
-is decoded whole, so a file described is one that loads. A file that cannot be read is
-reported on standard error with the reason, and the exit status is 1.
+is decoded whole, so a file described is one that loads (a .f file's pixels are any
+bytes: its header and length are checked). A file that cannot be read is reported on
+standard error with the reason, and the exit status is 1.
 
 )";
 
