@@ -63,7 +63,8 @@ Show each image file's format (found by its content), width and height (as read:
 upright by its EXIF orientation), whether it has alpha, its EXIF orientation (1 to 8),
 its frames, its colour profile, and what its format tells: bit depth, colour type,
 compression, for .f the header fields. Each file
-is decoded whole, so a file described is one that loads. A file that cannot be read is
+is decoded whole, so a file described is one that loads (a .f file's pixels are any
+bytes: its header and length are checked). A file that cannot be read is
 reported on standard error with the reason, and the exit status is 1.
 
 )";

@@ -48,10 +48,13 @@ std::string JsonFileMember(const std::string& file_name) {
 
 ImageFacts ReadImageFacts(const std::string& file_name, uint64_t max_pixels) {
   // The whole file is decoded, into a block of its own: a file described is one that loads.
-  // The block is scratch memory (never read, so not cleared; huge pages where large).
+  // The block is scratch memory (never read, so not cleared; huge pages where large). A
+  // ".f" file's pixels are valid whatever they hold: its header and length are checked,
+  // its pixels not read.
   platform::MemBlock pixels;
   ReadOptions options;
   options.max_pixels = max_pixels;
+  options.facts_only = true;
   const DecodedImage decoded = DecodeImage(
       file_name,
       [&](int32_t width, int32_t height) {

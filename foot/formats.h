@@ -52,6 +52,12 @@ struct ReadOptions {
   bool keep_profile = false;
   // The EXIF orientation is applied (the picture as viewers show it) unless this is false.
   bool auto_orient = true;
+  // Only the size and facts are wanted (foot info). A ".f" file, whose pixels are valid
+  // whatever bytes they hold, is then judged by its header and the file's length alone:
+  // its pixels are not read and Allocate is not called. Every other format is still
+  // decoded whole, into the block Allocate gives, since only its decoding shows that the
+  // file loads.
+  bool facts_only = false;
 };
 
 // A file as it was read, so that a later look can tell whether the file there now holds
@@ -130,24 +136,29 @@ struct DecodedImage {
 // Gives the block for a Width x Height picture, Width * 4 bytes per row, top row first.
 using PixelBlockFor = std::function<uint8_t*(int32_t width, int32_t height)>;
 
-// The format of a file by its content: PNG, JPEG, GIF, WebP and BMP by their signatures,
-// ".f" by a header whose line size is four times its width, TGA by a header that holds
-// together. Throws Exception when the file cannot be opened or is none of them
+// The format of a file by its content, from its first bytes, its length and its last 26
+// bytes (the file is never read whole): ".f" by a header whose every field agrees with the
+// others and with the file's length; then PNG, JPEG, GIF, WebP and BMP by their
+// signatures; TGA by a header that holds together (a TGA of a kind DecodeImage refuses
+// among them, so that it is refused with the reason); last a header that only looks like
+// a ".f" header (a line size four times its width), which DecodeImage refuses with what
+// is wrong with it. Throws Exception when the file cannot be opened or is none of them
 // ("not a picture this library reads (starts with 25 50 44 46)").
 ImageFormat DetectImageFormat(const std::string& file_name);
 
 // Decodes the file, of any format above, into the block that Allocate gives; Allocate is
-// called once, only after the picture's size has been checked against
-// options.max_pixels and against the library's own limit (W * H * 4 in a signed 32-bit
-// integer), and every byte of the block is written. Throws Exception naming the file,
+// called once (not at all for a ".f" file with options.facts_only), only after the picture's size
+// has been checked against options.max_pixels and against the library's own limit (W * H * 4 in a
+// signed 32-bit integer), and every byte of the block is written. Throws Exception naming the file,
 // the format and the reason ("Cannot read "a.jpg": JPEG: premature end of data.").
 // Only regular files are read: a FIFO or a device is refused without being opened for
 // reading.
 DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allocate,
                          const ReadOptions& options = {});
 
-// The identity of the regular file FileName as it is now, read whole as DecodeImage reads
-// it. Throws Exception naming the file and the reason when it cannot be read.
+// The identity of the regular file FileName as it is now, of all its bytes as DecodeImage
+// reads them (hashed a piece at a time, never held whole). Throws Exception naming the file and the
+// reason when it cannot be read.
 FileIdentity IdentifyFile(const std::string& file_name);
 
 // A file's size, times, device and inode from its status as stat(2) gives it, with the

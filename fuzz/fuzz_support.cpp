@@ -26,7 +26,9 @@ void StartLibrary() {
   if (started) return;
   started = true;
   LibraryOptions options;
+  // Every refused input is a log entry: thrown away, not shown on standard error.
   options.log_path = "/dev/null";
+  options.log_fallback = platform::LogFile::Fallback::Discard;
   InitLibrary(std::move(options));
 }
 

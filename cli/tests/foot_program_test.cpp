@@ -49,13 +49,30 @@ WindowResult WindowOutput(const std::string& face, const std::string& mask, int3
   return {ReadFile(work_dir.File("Output/foot.f")), ReadFile(work_dir.File("preview.bmp"))};
 }
 
-// The pixels of a 32-bit BMP: the bytes from its pixel offset on. foot writes a longer
-// header than the window (the alpha mask that other tools read), with the same pixels.
+// The pixels of a 32-bit BMP, top row first: the bytes from its pixel offset on, their
+// rows turned over where the file holds them bottom-up (a positive height). foot writes a
+// longer header than the window (the alpha mask that other tools read) and its rows
+// bottom-up, with the same pixels.
 std::vector<uint8_t> BmpPixels(const std::vector<uint8_t>& bmp) {
-  if (bmp.size() < 14) return {};
-  const std::size_t offset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | std::size_t{bmp[13]} << 24;
+  if (bmp.size() < 30) return {};
+  auto le32 = [&](std::size_t at) {
+    return static_cast<uint32_t>(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 |
+                                 static_cast<uint32_t>(bmp[at + 3]) << 24);
+  };
+  const std::size_t offset = le32(10);
+  const std::size_t line = std::size_t{le32(18)} * 4;
+  const auto height = static_cast<int32_t>(le32(22));
   if (offset > bmp.size()) return {};
-  return std::vector<uint8_t>(bmp.begin() + static_cast<std::ptrdiff_t>(offset), bmp.end());
+  std::vector<uint8_t> pixels(bmp.begin() + static_cast<std::ptrdiff_t>(offset), bmp.end());
+  if (height > 0 && line > 0 && pixels.size() == line * static_cast<std::size_t>(height)) {
+    std::vector<uint8_t> turned;
+    for (int32_t y = height - 1; y >= 0; --y) {
+      const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(line * y);
+      turned.insert(turned.end(), row, row + static_cast<std::ptrdiff_t>(line));
+    }
+    return turned;
+  }
+  return pixels;
 }
 
 class FootProgram : public ::testing::Test {
@@ -511,9 +528,41 @@ TEST_F(FootProgram, InfoDescribesEachFormatAndReportsRefusals) {
             "foot.png: PNG 220 x 200; has alpha true, orientation 1, frames 1, profile none; bit "
             "depth 8, colour type RGBA, interlaced false\n"
             "foot.bmp: BMP 220 x 200; has alpha true, orientation 1, frames 1, profile none; "
-            "header size 124, bit depth 32, compression bit fields, rows top-down\n");
+            "header size 124, bit depth 32, compression bit fields, rows bottom-up\n");
   EXPECT_EQ(run.err,
             "foot: Cannot read \"bad.f\": foot: pixel count does not match width and height.\n");
+}
+
+// With FOOT_LOG=1 the formats layer's refusals of inputs and outputs are logged as the
+// library logs its raises; without it nothing is logged.
+TEST_F(FootProgram, RefusalsAreLoggedOnlyWithFootLog) {
+  WriteFile(File("bad.f"), foot::test::BuildFootFile(2, 2, 5, 16, 8, 0, std::vector<uint8_t>(16)));
+  WriteFile(File("empty.f"), foot::test::BuildFootFile(0, 0, 0, 0, 0, 0, {}));
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"info", "bad.f"},
+       "Cannot read \"bad.f\": foot: pixel count does not match width and height."},
+      {{"convert", "empty.f", "empty.png"},
+       "Cannot write \"empty.png\": a PNG file cannot hold an empty image."},
+  };
+  const std::string log = File(".state/footprep/foot.log");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove(log);
+    EXPECT_EQ(RunFoot(c.args, Dir()).status, 1);
+    EXPECT_FALSE(fs::exists(log));
+    test::RunOptions options;
+    options.env = {"FOOT_LOG=1"};
+    const RunResult run = RunFoot(c.args, Dir(), options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "foot: " + c.message + "\n");
+    const std::vector<uint8_t> entry = fs::exists(log) ? ReadFile(log) : std::vector<uint8_t>{};
+    EXPECT_EQ(std::string(entry.begin(), entry.end()),
+              "Exception raise with message \"" + c.message + "\" by raiser N/A at location \"" +
+                  (c.args[0] == "info" ? "ReadImage" : "WriteImage") + " \".\r\n\r\n");
+  }
 }
 
 }  // namespace

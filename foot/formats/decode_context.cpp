@@ -56,6 +56,12 @@ void DecodeContext::Deliver() {
   stored_.reset();
 }
 
+void DecodeContext::SetSizeOnly(int64_t width, int64_t height) {
+  CheckSize(width, height);
+  result_.width = static_cast<int32_t>(width);
+  result_.height = static_cast<int32_t>(height);
+}
+
 void DecodeContext::AddFact(std::string name, std::string value, ImageFact::Kind kind) {
   result_.facts.push_back({std::move(name), std::move(value), kind});
 }

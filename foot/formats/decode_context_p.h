@@ -45,6 +45,10 @@ class DecodeContext {
   // Nothing to do otherwise (the caller's block was the decoder's).
   void Deliver();
 
+  // For a picture whose pixels are not read (ReadOptions::facts_only): its size, checked
+  // as Allocate checks it, with no block asked for.
+  void SetSizeOnly(int64_t width, int64_t height);
+
   // Records a fact of the file for foot info (bit depth, colour type, compression).
   void AddFact(std::string name, std::string value, ImageFact::Kind kind);
   void AddNumber(std::string name, int64_t value);
@@ -84,14 +88,5 @@ void DecodeJpeg(DecodeContext& context, const uint8_t* data, std::size_t size);
 void DecodeWebP(DecodeContext& context, const uint8_t* data, std::size_t size);
 void DecodeTga(DecodeContext& context, const uint8_t* data, std::size_t size);
 void DecodeGif(DecodeContext& context, const uint8_t* data, std::size_t size);
-
-// The format of a file by its first bytes (and, for ".f", its length); none when the
-// bytes are no format this library reads.
-std::optional<ImageFormat> FormatOfContent(const uint8_t* data, std::size_t size);
-
-// True when Data[0, Size) begins with a TGA header that holds together: a known image
-// type, a colour map that fits its type, a depth the type allows, a size of at least one
-// pixel, and, where the file ends with the TGA 2.0 footer, that footer.
-bool LooksLikeTga(const uint8_t* data, std::size_t size);
 
 }  // namespace foot::formats

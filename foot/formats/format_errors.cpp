@@ -4,16 +4,15 @@
 
 namespace foot::formats {
 
-// The formats layer is not the store's: its refusals are thrown, not written to the log,
-// so that a batch of refused inputs does not grow the log of the program that uses it.
+// Raised as the library raises its errors: each refusal is a log entry where the program
+// keeps a log (foot keeps one only with FOOT_LOG=1), so that a refused input or output
+// can be traced later like any other failure.
 void RefuseRead(const std::string& file_name, const std::string& reason) {
-  throw Exception("Cannot read \"" + file_name + "\": " + reason + ".", "ReadImage", nullptr,
-                  false);
+  RaiseError("Cannot read \"" + file_name + "\": " + reason + ".", "ReadImage", nullptr, false);
 }
 
 void RefuseWrite(const std::string& file_name, const std::string& reason) {
-  throw Exception("Cannot write \"" + file_name + "\": " + reason + ".", "WriteImage", nullptr,
-                  false);
+  RaiseError("Cannot write \"" + file_name + "\": " + reason + ".", "WriteImage", nullptr, false);
 }
 
 std::string SizeText(int64_t width, int64_t height) {

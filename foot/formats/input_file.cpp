@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <new>
+#include <vector>
 
 // XXH3 compiled here, from the header alone: nothing more for a program to link.
 #define XXH_INLINE_ALL
@@ -106,8 +110,53 @@ FileBytes InputFile::ReadAll() {
   return bytes;
 }
 
-FileBytes ReadInputFile(const std::string& file_name, uint64_t max_bytes) {
-  return InputFile(file_name, max_bytes).ReadAll();
+std::size_t InputFile::ReadAt(uint64_t offset, uint8_t* into, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd_, into + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      RefuseWithErrno(file_name_, errno);
+    }
+    if (got == 0) break;  // the file became shorter
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+FileHead InputFile::ReadHead() {
+  FileHead head;
+  head.length = status_.size;
+  head.first_size = ReadAt(0, head.first, std::min<uint64_t>(head.length, FileHead::FirstSize));
+  const std::size_t last = std::min<uint64_t>(head.length, FileHead::LastSize);
+  head.last_size = ReadAt(head.length - last, head.last, last);
+  return head;
+}
+
+FileIdentity InputFile::IdentityAfter(std::initializer_list<std::span<const uint8_t>> parts) {
+  struct StateFree {
+    void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
+  };
+  const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
+  if (!state) throw std::bad_alloc();
+  XXH3_64bits_reset(state.get());
+  uint64_t read = 0;
+  for (const std::span<const uint8_t> part : parts) {
+    XXH3_64bits_update(state.get(), part.data(), part.size());
+    read += part.size();
+  }
+  constexpr std::size_t Piece = std::size_t{1} << 20;
+  std::vector<uint8_t> piece(Piece);
+  for (;;) {
+    const std::size_t got = ReadAt(read, piece.data(), piece.size());
+    if (got == 0) break;
+    XXH3_64bits_update(state.get(), piece.data(), got);
+    read += got;
+  }
+  FileIdentity identity = status_;
+  identity.size = read;
+  identity.hash = XXH3_64bits_digest(state.get());
+  return identity;
 }
 
 }  // namespace foot::formats

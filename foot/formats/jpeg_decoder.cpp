@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foot/formats/decode_context_p.h"
+#include "foot/formats/jpeg_arithmetic_p.h"
 
 namespace foot::formats {
 
@@ -170,6 +171,7 @@ void Decode(DecodeContext& context, Decompressor& d, const uint8_t* data, std::s
   HandOverExif(context, info);
   const uint64_t width = info.image_width, height = info.image_height;
   context.CheckSize(static_cast<int64_t>(width), static_cast<int64_t>(height));
+  if (ArithmeticDataTooShort(info)) context.Refuse("premature end of data");
 
   const J_COLOR_SPACE space = info.jpeg_color_space;
   context.AddText("colour_space", ColourSpaceName(space));
@@ -210,8 +212,8 @@ void Decode(DecodeContext& context, Decompressor& d, const uint8_t* data, std::s
 
   // A sequential Huffman-coded picture in one scan takes at least 2 bits a block (a DC code
   // and an end of block, each at least 1 bit long): a file too short for that is cut short,
-  // and is refused before the block is asked for. Arithmetic coding has no such floor; the
-  // other files were read whole by jpeg_start_decompress.
+  // and is refused before the block is asked for. Arithmetic coding has no such floor (see
+  // jpeg_arithmetic_p.h); the other files were read whole by jpeg_start_decompress.
   if (!info.progressive_mode && !info.arith_code && info.comps_in_scan == info.num_components) {
     const uint64_t blocks = uint64_t{info.MCUs_per_row} * info.MCU_rows_in_scan *
                             static_cast<unsigned>(info.blocks_in_MCU);
@@ -220,10 +222,14 @@ void Decode(DecodeContext& context, Decompressor& d, const uint8_t* data, std::s
 
   uint8_t* bits = context.Allocate(static_cast<int64_t>(width), static_cast<int64_t>(height));
   const std::size_t line = static_cast<std::size_t>(width) * 4;
+  ArithmeticTail tail(info);
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = bits + info.output_scanline * line;
     if (jpeg_read_scanlines(&info, &row, 1) != 1) context.Refuse("premature end of data");
     if (cmyk) ConvertCmykRow(row, static_cast<std::size_t>(width));
+    if (tail.RowInvented(info, row, row == bits ? nullptr : row - line, line)) {
+      context.Refuse("premature end of data");
+    }
   }
   // Reads on to the end of the image: a file cut short of it is refused, as Pillow does.
   jpeg_finish_decompress(&info);

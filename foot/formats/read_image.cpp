@@ -5,6 +5,8 @@
 
 #include "foot/formats.h"
 #include "foot/formats/decode_context_p.h"
+#include "foot/formats/foot_decoder_p.h"
+#include "foot/formats/format_detection_p.h"
 #include "foot/formats/format_errors_p.h"
 #include "foot/formats/input_file_p.h"
 #include "foot/platform/win32/file_handle.h"
@@ -16,20 +18,20 @@ namespace {
 
 // "not a picture this library reads (starts with 25 50 44 46)": the first bytes tell a
 // user what the file is (a PDF here) when its name does not.
-[[noreturn]] void RefuseUnknown(const std::string& file_name, const formats::FileBytes& bytes) {
-  if (bytes.size == 0) formats::RefuseRead(file_name, "the file is empty");
+[[noreturn]] void RefuseUnknown(const std::string& file_name, const formats::FileHead& head) {
+  if (head.length == 0) formats::RefuseRead(file_name, "the file is empty");
   std::string first;
-  for (std::size_t i = 0; i < bytes.size && i < 8; ++i) {
+  for (std::size_t i = 0; i < head.first_size && i < 8; ++i) {
     char hex[4];
-    std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : " ", bytes.data.get()[i]);
+    std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : " ", head.first[i]);
     first += hex;
   }
   formats::RefuseRead(file_name, "not a picture this library reads (starts with " + first + ")");
 }
 
-ImageFormat FormatOf(const std::string& file_name, const formats::FileBytes& bytes) {
-  const std::optional<ImageFormat> format = formats::FormatOfContent(bytes.data.get(), bytes.size);
-  if (!format) RefuseUnknown(file_name, bytes);
+ImageFormat FormatOf(const std::string& file_name, const formats::FileHead& head) {
+  const std::optional<ImageFormat> format = formats::FormatOfHead(head);
+  if (!format) RefuseUnknown(file_name, head);
   return *format;
 }
 
@@ -56,21 +58,25 @@ const char* FormatName(ImageFormat format) {
 }
 
 ImageFormat DetectImageFormat(const std::string& file_name) {
-  // The longest signature-free test (".f") needs the file's length; the TGA footer lies at
-  // its end. The whole file is read, as its decoding would.
-  const formats::FileBytes bytes = formats::ReadInputFile(file_name, UINT64_MAX);
-  return FormatOf(file_name, bytes);
+  // The first bytes, the file's length and its last bytes: never the whole file.
+  formats::InputFile file(file_name, UINT64_MAX);
+  return FormatOf(file_name, file.ReadHead());
 }
 
 DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allocate,
                          const ReadOptions& options) {
+  formats::InputFile file(file_name, formats::MaxFileBytes(options.max_pixels));
+  const ImageFormat format = FormatOf(file_name, file.ReadHead());
+  // A ".f" file's pixels go from the file straight into the block: no second copy.
+  if (format == ImageFormat::Foot) {
+    return formats::DecodeFootFile(file_name, file, allocate, options);
+  }
   formats::FileBytes bytes;
   try {
-    bytes = formats::ReadInputFile(file_name, formats::MaxFileBytes(options.max_pixels));
+    bytes = file.ReadAll();
   } catch (const std::bad_alloc&) {
     formats::RefuseRead(file_name, "out of memory");
   }
-  const ImageFormat format = FormatOf(file_name, bytes);
   formats::DecodeContext context(file_name, format, options.max_pixels, allocate);
   context.SetAutoOrient(options.auto_orient);
   try {
@@ -112,7 +118,8 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
 
 FileIdentity IdentifyFile(const std::string& file_name) {
   try {
-    return formats::IdentityOf(formats::ReadInputFile(file_name, UINT64_MAX));
+    // Hashed a piece at a time: a file of any size is identified without being held.
+    return formats::InputFile(file_name, UINT64_MAX).IdentityAfter({});
   } catch (const std::bad_alloc&) {
     formats::RefuseRead(file_name, "out of memory");
   }
@@ -140,8 +147,7 @@ bool FileStillHolds(const std::string& file_name, const FileIdentity& identity,
     return true;
   }
   try {
-    formats::InputFile file(file_name, UINT64_MAX);
-    const FileIdentity read = formats::IdentityOf(file.ReadAll());
+    const FileIdentity read = formats::InputFile(file_name, UINT64_MAX).IdentityAfter({});
     return read.size == identity.size && read.mtime_ns == identity.mtime_ns &&
            read.hash == identity.hash;
   } catch (const Exception&) {

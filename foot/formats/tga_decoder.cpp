@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foot/formats/decode_context_p.h"
+#include "foot/formats/format_detection_p.h"
 
 namespace foot::formats {
 
@@ -103,7 +104,7 @@ std::string KindName(uint8_t kind) {
 bool DepthFits(uint8_t kind, uint8_t depth) {
   switch (kind) {
     case ColourMapped:
-      return depth == 8;
+      return depth == 8 || depth == 16;
     case TrueColour:
       return depth == 15 || depth == 16 || depth == 24 || depth == 32;
     default:
@@ -111,7 +112,8 @@ bool DepthFits(uint8_t kind, uint8_t depth) {
   }
 }
 
-// Why the header does not hold together, or empty when it does.
+// Why the header is no TGA header, or empty when it holds together (see UnsupportedFault
+// for the TGA files this reader does not read).
 std::string HeaderFault(const Header& h) {
   if (h.map_type > 1) return "colour-map type " + std::to_string(h.map_type) + " is not 0 or 1";
   const uint8_t kind = h.Kind();
@@ -132,11 +134,20 @@ std::string HeaderFault(const Header& h) {
     return std::to_string(h.depth) + "-bit pixels in a " + KindName(kind) + " picture";
   }
   if (h.width == 0 || h.height == 0) return "a picture of no pixels";
-  if ((h.descriptor & 0xC0) != 0) return "interleaved rows";
+  if ((h.descriptor & 0xC0) == 0xC0) return "interleaving 3 is not 0, 1 or 2";
   if (h.AlphaBits() > h.depth) {
     return std::to_string(h.AlphaBits()) + " attribute bits in a pixel of " +
            std::to_string(h.depth) + " bits";
   }
+  return {};
+}
+
+// Why this reader does not read a TGA file whose header holds together, or empty when it
+// does: such a file is still taken for a TGA, so that the reason reaches the user.
+std::string UnsupportedFault(const Header& h) {
+  if (h.Kind() == ColourMapped && h.depth == 16)
+    return "16-bit colour-map indexes are not supported";
+  if ((h.descriptor & 0xC0) != 0) return "interleaved rows are not supported";
   return {};
 }
 
@@ -288,6 +299,7 @@ void DecodeTga(DecodeContext& context, const uint8_t* data, std::size_t size) {
   if (size < HeaderSize) context.Refuse("premature end of data");
   const Header header = ParseHeader(data);
   if (const std::string fault = HeaderFault(header); !fault.empty()) context.Refuse(fault);
+  if (const std::string fault = UnsupportedFault(header); !fault.empty()) context.Refuse(fault);
   context.AddText("image_type", KindName(header.Kind()) + (header.Rle() ? " RLE" : ""));
   context.AddNumber("bit_depth", header.depth);
   context.AddText("origin", OriginName(header));
@@ -324,17 +336,20 @@ void DecodeTga(DecodeContext& context, const uint8_t* data, std::size_t size) {
   // used.
 }
 
-bool LooksLikeTga(const uint8_t* data, std::size_t size) {
-  if (size < HeaderSize) return false;
-  const Header header = ParseHeader(data);
+bool LooksLikeTga(const FileHead& head) {
+  static_assert(FileHead::FirstSize >= HeaderSize && FileHead::LastSize == FooterSize);
+  if (head.first_size < HeaderSize) return false;
+  const Header header = ParseHeader(head.first);
   if (!HeaderFault(header).empty()) return false;
-  const std::size_t start = HeaderSize + header.id_length;
+  const uint64_t size = head.length;
+  const uint64_t start = HeaderSize + header.id_length;
   if (size < start || size - start < header.MapBytes()) return false;
   // The 2.0 footer, where there is one, must point inside the file, before itself.
-  if (size >= HeaderSize + FooterSize &&
-      std::memcmp(data + size - FooterSignatureSize, FooterSignature, FooterSignatureSize) == 0) {
-    const std::size_t footer = size - FooterSize;
-    for (const uint32_t offset : {Le32(data + footer), Le32(data + footer + 4)}) {
+  if (size >= HeaderSize + FooterSize && head.last_size == FooterSize &&
+      std::memcmp(head.last + FooterSize - FooterSignatureSize, FooterSignature,
+                  FooterSignatureSize) == 0) {
+    const uint64_t footer = size - FooterSize;
+    for (const uint32_t offset : {Le32(head.last), Le32(head.last + 4)}) {
       if (offset != 0 && (offset < HeaderSize || offset >= footer)) return false;
     }
   }

@@ -1,6 +1,7 @@
-// WriteImage's BMP files: a BITMAPV5HEADER with an alpha mask, read back byte for byte by
-// this component's reader, by TFoot's own reader and by Pillow with their alpha, while
-// TFoot::SaveToFile keeps writing its 40-byte header.
+// WriteImage's BMP files: a BITMAPV5HEADER with an alpha mask, rows bottom-up, read back
+// byte for byte by this component's reader, by TFoot's own reader and by Pillow,
+// ImageMagick and GraphicsMagick with their alpha, while TFoot::SaveToFile keeps writing
+// its 40-byte header.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,7 +50,7 @@ TEST(BmpWrite, HeaderFields) {
       {10, 14 + 124, "bfOffBits"},
       {14, 124, "bV5Size"},
       {18, 3, "bV5Width"},
-      {22, static_cast<uint32_t>(-2), "bV5Height, negative: top-down"},
+      {22, 2, "bV5Height, positive: bottom-up"},
       {30, 3, "bV5Compression BI_BITFIELDS"},
       {34, 24, "bV5SizeImage"},
       {38, 2835, "bV5XPelsPerMeter"},
@@ -74,8 +75,11 @@ TEST(BmpWrite, HeaderFields) {
   EXPECT_EQ(ReadLE16(file, 28), 32) << "bV5BitCount";
   // The end points and gammas, unused with sRGB.
   EXPECT_EQ(Bytes(file.begin() + 74, file.begin() + 122), Bytes(48, 0));
-  // The pixels as the image holds them, top row first.
-  EXPECT_EQ(Bytes(file.begin() + 138, file.end()), test::PixelsOf(*image));
+  // The pixels as the image holds them, bottom row first.
+  const Bytes bits = test::PixelsOf(*image);
+  Bytes bottom_up(bits.begin() + 12, bits.end());
+  bottom_up.insert(bottom_up.end(), bits.begin(), bits.begin() + 12);
+  EXPECT_EQ(Bytes(file.begin() + 138, file.end()), bottom_up);
 }
 
 TEST(BmpWrite, ReadersGetEveryByteBack) {
@@ -112,7 +116,7 @@ TEST(BmpWrite, EmptyPicturesAreWritten) {
     const Bytes file = test::ReadFile(name);
     ASSERT_EQ(file.size(), 138u);
     EXPECT_EQ(test::ReadLE32(file, 18), static_cast<uint32_t>(width));
-    EXPECT_EQ(test::ReadLE32(file, 22), static_cast<uint32_t>(-height));
+    EXPECT_EQ(test::ReadLE32(file, 22), static_cast<uint32_t>(height));
     EXPECT_EQ(test::ReadLE32(file, 34), 0u);
     const auto read = ReadImage(name);
     EXPECT_EQ(read->Data->Width, width);
@@ -133,31 +137,39 @@ TEST(BmpWrite, SaveToFileKeepsTheShortHeader) {
 
 using test::RunCommand;
 
-TEST(BmpWrite, PillowReadsTheAlpha) {
-  std::string ignored;
-  if (!RunCommand("/usr/bin/python3 -c 'import PIL' 2>/dev/null", ignored)) {
-    GTEST_SKIP() << "/usr/bin/python3 with Pillow is not installed";
-  }
+// Other readers of the writer's files, each asked for RGBA bytes: Pillow without a
+// conversion (its mode must be RGBA: a mode without alpha would be converted to opaque),
+// ImageMagick and GraphicsMagick (which refuses a top-down 32-bit bit-field file).
+TEST(BmpWrite, PillowImageMagickAndGraphicsMagickReadTheAlpha) {
   const auto image = Picture(7, 5);
   test::TempDir dir;
   const std::string name = dir.File("out.bmp");
   WriteImage(*image, name);
-  // Pillow's mode, then its RGBA bytes, without a conversion that would invent an alpha.
-  std::string got;
-  ASSERT_TRUE(
-      RunCommand("/usr/bin/python3 -c 'import sys; from PIL import Image; "
-                 "im = Image.open(sys.argv[1]); sys.stdout.buffer.write(im.mode.encode() "
-                 "+ b\"\\n\" + im.tobytes())' '" +
-                     name + "'",
-                 got));
-  std::string expected = "RGBA\n";
+  std::string expected;
   const Bytes bits = test::PixelsOf(*image);
   for (std::size_t i = 0; i < bits.size(); i += 4) {
     expected += {static_cast<char>(bits[i + 2]), static_cast<char>(bits[i + 1]),
                  static_cast<char>(bits[i]), static_cast<char>(bits[i + 3])};
   }
-  EXPECT_EQ(got.substr(0, 5), "RGBA\n");
-  EXPECT_TRUE(got == expected) << got.size() << " bytes, expected " << expected.size();
+  const std::vector<std::pair<std::string, std::string>> readers = {
+      {"/usr/bin/python3 -c 'import PIL' 2>/dev/null",
+       "/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+       "assert im.mode == \"RGBA\", im.mode; sys.stdout.buffer.write(im.tobytes())' '" +
+           name + "'"},
+      {"command -v convert >/dev/null", "convert '" + name + "' -depth 8 rgba:-"},
+      {"command -v gm >/dev/null", "gm convert '" + name + "' -depth 8 rgba:-"},
+  };
+  int ran = 0;
+  for (const auto& [present, read] : readers) {
+    SCOPED_TRACE(read);
+    std::string ignored;
+    if (!RunCommand(present, ignored)) continue;
+    std::string got;
+    EXPECT_TRUE(RunCommand(read, got));
+    EXPECT_TRUE(got == expected) << got.size() << " bytes, expected " << expected.size();
+    ++ran;
+  }
+  if (ran == 0) GTEST_SKIP() << "none of Pillow, ImageMagick and GraphicsMagick is installed";
 }
 
 }  // namespace

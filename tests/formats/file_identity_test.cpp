@@ -59,6 +59,42 @@ TEST(FileIdentity, TheDecodedBytesAreTheOnesIdentified) {
   EXPECT_THROW(IdentifyFile(dir.File("missing.bmp")), Exception);
 }
 
+// A ".f" file is read straight into the block, and its identity is still that of every
+// byte of the file (bytes after the pixels included); with facts_only its pixels are not
+// read, and no block is asked for, while every other format is decoded whole.
+TEST(FileIdentity, FootFilesReadIntoTheBlockAreIdentifiedWhole) {
+  test::TempDir dir;
+  const std::string foot_file = dir.File("sprite.f");
+  const std::vector<uint8_t> pixels = test::CountingBytes(3 * 2 * 4, 9);
+  std::vector<uint8_t> bytes = test::BuildFootFile(3, 2, 6, 24, 12, 0, pixels);
+  bytes.insert(bytes.end(), {1, 2, 3});  // a ".f" file may be longer than its picture
+  test::WriteFile(foot_file, bytes);
+  const std::string bmp_file = dir.File("face.bmp");
+  test::WriteFile(bmp_file, test::BuildBmp({3, 2, true, 24, std::vector<uint8_t>(18, 7)}));
+  for (const bool facts_only : {false, true}) {
+    SCOPED_TRACE(facts_only ? "facts only" : "pixels");
+    std::vector<uint8_t> block(3 * 2 * 4, 0xA5);
+    int allocations = 0;
+    const PixelBlockFor allocate = [&](int32_t, int32_t) {
+      ++allocations;
+      return block.data();
+    };
+    ReadOptions options;
+    options.identify = true;
+    options.facts_only = facts_only;
+    const DecodedImage decoded = DecodeImage(foot_file, allocate, options);
+    EXPECT_EQ(decoded.width, 3);
+    EXPECT_EQ(decoded.height, 2);
+    EXPECT_EQ(decoded.source.size, bytes.size());
+    EXPECT_EQ(decoded.source, IdentifyFile(foot_file));
+    EXPECT_EQ(allocations, facts_only ? 0 : 1);
+    EXPECT_EQ(block, facts_only ? std::vector<uint8_t>(3 * 2 * 4, 0xA5) : pixels);
+    allocations = 0;
+    DecodeImage(bmp_file, allocate, options);
+    EXPECT_EQ(allocations, 1);
+  }
+}
+
 // The status vouches for the bytes only when it changed well before the file was read:
 // seen here by an identity whose hash is wrong, which only a read can find out.
 TEST(FileIdentity, ASettledStatusSparesTheRead) {

@@ -205,7 +205,7 @@ Bytes SmallJpeg(bool progressive = false) {
 // The file with the frame header's height and width set.
 Bytes WithSize(Bytes file, uint16_t width, uint16_t height) {
   for (std::size_t i = 2; i + 9 < file.size(); ++i) {
-    if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
+    if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2 || file[i + 1] == 0xC9)) {
       file[i + 5] = static_cast<uint8_t>(height >> 8);
       file[i + 6] = static_cast<uint8_t>(height);
       file[i + 7] = static_cast<uint8_t>(width >> 8);
@@ -342,6 +342,80 @@ TEST(JpegHostile, TooManyScansRefused) {
   const ReadOutcome fewer = Read(Encode(samples, 8, 8, options));
   EXPECT_EQ(fewer.message, "");
   EXPECT_EQ(fewer.allocations, 1);
+}
+
+// Width x Height samples of Components bytes: a busy pattern in the rows above Busy_rows,
+// one flat colour below them.
+Bytes BusyAbove(int width, int height, int components, int busy_rows) {
+  Bytes samples;
+  uint32_t state = 12345;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width * components; ++x) {
+      state = state * 1103515245u + 12345u;
+      samples.push_back(y < busy_rows ? static_cast<uint8_t>((x * 3 + y * 5 + (state >> 27)) & 0xFF)
+                                      : 200);
+    }
+  }
+  return samples;
+}
+
+Bytes CutWithEndMarker(const Bytes& file, double at) {
+  Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() * at));
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  return cut;
+}
+
+// An arithmetic-coded scan has no least size: its decoder supplies zeros where the data
+// ends, as the encoder leaves out the zero bytes a flat stretch ends with. A file cut
+// short with an end marker after it is refused once rows made of those zeros differ
+// from each other (a flat end decodes to the same row again and again); a small file
+// that claims a large picture is refused before its block is asked for. Pictures that
+// end flat, whose data ends long before their last row, are read.
+TEST(JpegHostile, ArithmeticDataThatRunsOutRefused) {
+  EncodeOptions grey;
+  grey.input = grey.stored = JCS_GRAYSCALE;
+  grey.arithmetic = true;
+  grey.quality = 75;
+  EncodeOptions colour;
+  colour.arithmetic = true;
+  colour.full_chroma = false;  // 4:2:0
+  colour.quality = 75;
+  EncodeOptions cmyk;
+  cmyk.input = cmyk.stored = JCS_CMYK;
+  cmyk.arithmetic = true;
+  cmyk.quality = 75;
+  const Bytes busy_grey = Encode(BusyAbove(256, 256, 1, 256), 256, 256, grey);
+  const Bytes busy_colour = Encode(BusyAbove(256, 256, 3, 256), 256, 256, colour);
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* reason;  // empty: read
+    int allocations;
+  } cases[] = {
+      {"grey cut at a third", CutWithEndMarker(busy_grey, 0.33), "premature end of data", 1},
+      {"grey cut at nine tenths", CutWithEndMarker(busy_grey, 0.9), "premature end of data", 1},
+      {"4:2:0 cut at three tenths", CutWithEndMarker(busy_colour, 0.3), "premature end of data", 1},
+      {"16384 x 16384 claimed by a small file",
+       WithSize(Encode(BusyAbove(16, 16, 1, 16), 16, 16, grey), 16384, 16384),
+       "premature end of data", 0},
+      {"the whole grey file", busy_grey, "", 1},
+      {"the whole 4:2:0 file", busy_colour, "", 1},
+      {"grey, flat below row 40", Encode(BusyAbove(256, 256, 1, 40), 256, 256, grey), "", 1},
+      {"4:2:0, flat below row 40", Encode(BusyAbove(256, 256, 3, 40), 256, 256, colour), "", 1},
+      {"CMYK, flat below row 40", Encode(BusyAbove(256, 256, 4, 40), 256, 256, cmyk), "", 1},
+      {"flat 2048 x 2048", Encode(BusyAbove(2048, 2048, 1, 0), 2048, 2048, grey), "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadOutcome read = Read(c.file);
+    if (c.reason[0] == '\0') {
+      EXPECT_EQ(read.message, "");
+    } else {
+      EXPECT_NE(read.message.find(std::string("JPEG: ") + c.reason + "."), std::string::npos)
+          << read.message;
+    }
+    EXPECT_EQ(read.allocations, c.allocations);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "foot/formats.h"
 #include "foot/formats/decode_context_p.h"
+#include "foot/formats/format_detection_p.h"
 #include "foot/image/foot_object.h"
 #include "foot/support/exception.h"
 #include "formats_test_support.h"
@@ -93,6 +94,7 @@ Bytes Repeat(std::size_t count, const Bytes& bytes) {
 }
 
 struct Decoded {
+  std::string name;  // the file's name
   DecodedImage image;
   Bytes bits;
   int allocations = 0;
@@ -104,6 +106,7 @@ Decoded Decode(const Bytes& file) {
   const std::string name = dir.File("picture.tga");
   test::WriteFile(name, file);
   Decoded out;
+  out.name = name;
   try {
     out.image = DecodeImage(name, [&](int32_t width, int32_t height) {
       ++out.allocations;
@@ -457,15 +460,15 @@ TEST(TgaRead, HeadersThatDoNotHoldTogether) {
         .image_type = 1,
         .map_length = 1,
         .map_bits = 24,
-        .depth = 16,
+        .depth = 15,
         .map = {1, 2, 3},
         .data = {0, 0}},
-       "16-bit pixels in a colour-mapped picture"},
+       "15-bit pixels in a colour-mapped picture"},
       {{.depth = 8, .data = {1}}, "8-bit pixels in a true colour picture"},
       {{.image_type = 3, .data = {1, 2, 3}}, "24-bit pixels in a grey picture"},
       {{.width = 0}, "a picture of no pixels"},
       {{.height = 0}, "a picture of no pixels"},
-      {{.descriptor = 0x40, .data = {1, 2, 3}}, "interleaved rows"},
+      {{.descriptor = 0xC0, .data = {1, 2, 3}}, "interleaving 3 is not 0, 1 or 2"},
       {{.image_type = 3, .depth = 8, .descriptor = 0x09, .data = {1}},
        "9 attribute bits in a pixel of 8 bits"},
   };
@@ -476,6 +479,39 @@ TEST(TgaRead, HeadersThatDoNotHoldTogether) {
     EXPECT_EQ(DecodeTgaRefusal(file), "Cannot read \"x.tga\": TGA: " + reason + ".");
     // Through DecodeImage the file is no picture at all.
     EXPECT_NE(Decode(file).refusal.find("not a picture this library reads"), std::string::npos);
+  }
+}
+
+// TGA files of a kind this reader does not read are still TGA files: the reader refuses
+// them with its reason, not as files of no known format.
+TEST(TgaRead, UnsupportedVariantsRefusedWithTheReason) {
+  const std::vector<std::pair<Tga, std::string>> cases = {
+      {{.map_type = 1,
+        .image_type = 1,
+        .map_length = 2,
+        .map_bits = 24,
+        .depth = 16,
+        .map = {1, 2, 3, 4, 5, 6},
+        .data = {1, 0}},
+       "16-bit colour-map indexes are not supported"},
+      {{.map_type = 1,
+        .image_type = 9,
+        .map_length = 2,
+        .map_bits = 24,
+        .depth = 16,
+        .map = {1, 2, 3, 4, 5, 6},
+        .data = {0x80, 1, 0}},
+       "16-bit colour-map indexes are not supported"},
+      {{.height = 2, .descriptor = 0x40, .data = {1, 2, 3, 4, 5, 6}},
+       "interleaved rows are not supported"},
+      {{.height = 4, .descriptor = 0x80, .data = Bytes(12, 7)},
+       "interleaved rows are not supported"},
+  };
+  for (const auto& [tga, reason] : cases) {
+    SCOPED_TRACE(reason);
+    const Decoded d = Decode(tga.File());
+    EXPECT_EQ(d.refusal, "Cannot read \"" + d.name + "\": TGA: " + reason + ".");
+    EXPECT_EQ(d.allocations, 0);
   }
 }
 
@@ -540,6 +576,40 @@ TEST(TgaDetect, TheFooterMustPointInsideTheFile) {
       changed[at + 3] = high;
       EXPECT_EQ(LooksLikeTga(changed.data(), changed.size()), high == 0) << at;
     }
+  }
+}
+
+// A TGA whose ID field makes its first 24 bytes look like a ".f" header whose line size is
+// four times its width (its other fields and the file's length do not agree): the ID
+// length d / 4 for d-bit pixels, and the ID's first bytes four times the image type.
+TEST(TgaDetect, AnIdFieldThatLooksLikeAFootHeaderIsStillTga) {
+  const struct {
+    const char* name;
+    Tga tga;
+    Bytes bgra;
+  } cases[] = {
+      {"24-bit",
+       {.depth = 24, .id = {8, 0, 'a', 'b', 'c', 'd'}, .data = {1, 2, 3}},
+       {1, 2, 3, 255}},
+      {"16-bit", {.depth = 16, .id = {8, 0, 'a', 'b'}, .data = Le16({31})}, {255, 0, 0, 255}},
+      {"32-bit", {.depth = 32, .id = {8, 0, 1, 2, 3, 4, 5, 6}, .data = {1, 2, 3, 4}}, {1, 2, 3, 4}},
+      {"8-bit grey",
+       {.image_type = 3, .width = 4, .depth = 8, .id = {12, 0}, .data = {9, 8, 7, 6}},
+       {9, 9, 9, 255, 8, 8, 8, 255, 7, 7, 7, 255, 6, 6, 6, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = c.tga.File();
+    ASSERT_GE(file.size(), 24u);
+    int32_t width = 0;
+    int32_t line_size = 0;
+    std::memcpy(&width, file.data(), 4);
+    std::memcpy(&line_size, file.data() + 16, 4);
+    ASSERT_EQ(int64_t{width} * 4, line_size) << "the header does not look like a \".f\" header";
+    const Decoded d = Decode(file);
+    EXPECT_EQ(d.refusal, "");
+    EXPECT_EQ(d.image.format, ImageFormat::Tga);
+    EXPECT_EQ(d.bits, c.bgra);
   }
 }
 
