@@ -8,9 +8,9 @@ _foot_command_options() {  # _foot_command_options COMMAND: the options COMMAND 
   case $1 in
     compose) echo -c --channel --mask-pattern --exclude --skip-unchanged --report -o --output -f \
       --format --invert --premultiply --trim --bleed --background --preview -j --jobs \
-      --max-pixels --png-level --webp-quality -h --help ;;
+      --keep-profile --max-pixels --png-level --webp-quality -h --help ;;
     info) echo --json --max-pixels -h --help ;;
-    convert) echo --bleed --max-pixels --png-level --webp-quality -h --help ;;
+    convert) echo --bleed --keep-profile --max-pixels --png-level --webp-quality -h --help ;;
   esac
 }
 

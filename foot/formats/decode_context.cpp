@@ -36,7 +36,8 @@ uint8_t* DecodeContext::Allocate(int64_t width, int64_t height) {
   allocated_ = true;
   result_.width = static_cast<int32_t>(width);
   result_.height = static_cast<int32_t>(height);
-  return allocate_(result_.width, result_.height);
+  bits_ = allocate_(result_.width, result_.height);
+  return bits_;
 }
 
 void DecodeContext::AddFact(std::string name, std::string value, ImageFact::Kind kind) {

@@ -1,13 +1,14 @@
 // WebP files through Debian's libwebp: lossy, lossless and lossy with an alpha plane,
 // decoded straight into the block as blue-green-red-alpha with straight alpha. Of an
 // animation, the first frame as a viewer shows it first: on a transparent canvas, at its
-// place.
+// place. The ICCP chunk of an extended file (VP8X, still or animated) is handed on.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "foot/formats/decode_context_p.h"
 
@@ -136,6 +137,31 @@ uint8_t* DecodeFirstFrame(DecodeContext& context, WebPDemuxer* demux, int width,
   return bits;
 }
 
+// Hands the ICCP chunk of an extended file to the context: through the animation's
+// demuxer, or one made for a still file whose header is VP8X. A file whose chunks the
+// demuxer cannot follow has none (its picture is decoded, or refused, as before).
+void ReadIccProfile(DecodeContext& context, const uint8_t* data, std::size_t size,
+                    WebPDemuxer* animation) {
+  Demuxer still;
+  WebPDemuxer* demux = animation;
+  if (demux == nullptr) {
+    if (size < 16 || std::memcmp(data + 12, "VP8X", 4) != 0) return;
+    const WebPData whole{data, size};
+    still.reset(WebPDemux(&whole));
+    demux = still.get();
+    if (demux == nullptr) return;
+  }
+  if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) == 0) return;
+  WebPChunkIterator chunk{};
+  if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+    // Released even when the copy fails.
+    const std::unique_ptr<WebPChunkIterator, void (*)(WebPChunkIterator*)> release(
+        &chunk, WebPDemuxReleaseChunkIterator);
+    context.SetIccProfile(
+        std::vector<uint8_t>(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size));
+  }
+}
+
 }  // namespace
 
 void DecodeWebP(DecodeContext& context, const uint8_t* data, std::size_t size) {
@@ -153,6 +179,7 @@ void DecodeWebP(DecodeContext& context, const uint8_t* data, std::size_t size) {
                                                            : features.format));
   context.AddTruth("alpha", features.has_alpha != 0);
   context.AddTruth("animated", animation != nullptr);
+  ReadIccProfile(context, data, size, animation.get());
   uint8_t* bits = nullptr;
   if (animation) {
     context.AddNumber("frames", WebPDemuxGetI(animation.get(), WEBP_FF_FRAME_COUNT));
