@@ -197,6 +197,7 @@ ComposeOptions ParseCompose(const Words& words) {
   if (auto jobs = words.Value("jobs")) options.jobs = ParseJobs(*jobs);
   options.read.max_pixels = ParseMaxPixels(words, topic);
   options.read.auto_orient = !words.Has("no-auto-orient");
+  options.read.keep_profile = words.Has("keep-profile");
   options.write = ParseWriteOptions(words, topic);
   options.mask_patterns = words.Values("mask-pattern");
   for (const std::string& pattern : options.mask_patterns) {
@@ -314,6 +315,7 @@ Command ParseArguments(const std::vector<std::string>& args) {
     command.convert.bleed = words.Has("bleed");
     command.convert.read.max_pixels = ParseMaxPixels(words, verb);
     command.convert.read.auto_orient = !words.Has("no-auto-orient");
+    command.convert.read.keep_profile = words.Has("keep-profile");
     command.convert.write = ParseWriteOptions(words, verb);
     RequireOutputName(command.convert.output, "output", verb);
     return command;

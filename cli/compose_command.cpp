@@ -180,7 +180,8 @@ std::string ComposeRecipe(const ComposeOptions& options, const std::vector<std::
            : std::string()) +
       (options.invert ? "; invert" : "") + (options.bleed ? "; bleed" : "") +
       (options.premultiply ? "; premultiply" : "") + (options.trim ? "; trim" : "") +
-      (options.read.auto_orient ? "" : "; no auto-orient");
+      (options.read.auto_orient ? "" : "; no auto-orient") +
+      (options.read.keep_profile ? "; keep profile" : "");
   // The encoders' settings shape only the files of their format.
   if (HasExtension(outputs, ".png")) {
     recipe += "; png level " + std::to_string(options.write.png_level);
@@ -222,6 +223,7 @@ ComposeResult ComposeOne(const ComposeJob& job, const ComposeOptions& options,
   DecodedImage face;
   const FootPtr image = LoadImage(job.face, read, &face);
   entry.inputs[0].identity = face.source;
+  report.warnings.insert(report.warnings.end(), face.warnings.begin(), face.warnings.end());
   ImportMask(*image, face.orientation, job.mask, options, report.warnings,
              entry.inputs[1].identity);
   if (options.invert || options.bleed || options.premultiply || options.trim) {
@@ -230,10 +232,14 @@ ComposeResult ComposeOne(const ComposeJob& job, const ComposeOptions& options,
     if (options.bleed) BleedColours(image->Data->Bits, image->Data->Width, image->Data->Height);
   }
   FootPtr preview;
+  std::vector<uint8_t> background_profile;
   if (!job.preview.empty()) {
     DecodedImage background;
     preview = LoadImage(options.background, read, &background);
     entry.inputs[2].identity = background.source;
+    report.warnings.insert(report.warnings.end(), background.warnings.begin(),
+                           background.warnings.end());
+    background_profile = std::move(background.icc_profile);
     std::lock_guard lock(LibraryMutex());
     tool::DrawOnPreview(*image, preview.get());
   }
@@ -254,11 +260,17 @@ ComposeResult ComposeOne(const ComposeJob& job, const ComposeOptions& options,
   }
   entry.width = image->Data->Width;
   entry.height = image->Data->Height;
+  // Colours kept as stored keep the profile that tells what they are: the face's in the
+  // foot, the background's (most of its pixels) in the preview.
+  WriteOptions output_options = write_options;
+  if (options.read.keep_profile) output_options.icc_profile = std::move(face.icc_profile);
   MakeFolderOf(job.output);
-  WriteImage(*image, job.output, write_options);
+  WriteImage(*image, job.output, output_options);
   if (preview) {
+    WriteOptions preview_options = write_options;
+    if (options.read.keep_profile) preview_options.icc_profile = std::move(background_profile);
     MakeFolderOf(job.preview);
-    WriteImage(*preview, job.preview, write_options);
+    WriteImage(*preview, job.preview, preview_options);
   }
   // The outputs are stamped once they are in place (a batch commits them later).
   for (const std::string& output : OutputsOf(job))

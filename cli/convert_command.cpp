@@ -1,6 +1,8 @@
 #include "convert_command.h"
 
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "cli_error.h"
 #include "image_io.h"
@@ -10,13 +12,19 @@ namespace foot::cli {
 
 int RunConvert(const ConvertOptions& options, std::ostream& err) {
   try {
-    const FootPtr image = LoadImage(options.input, options.read);
+    DecodedImage decoded;
+    const FootPtr image = LoadImage(options.input, options.read, &decoded);
+    for (const std::string& warning : decoded.warnings)
+      err << "foot: " << warning << "\n";
     if (options.bleed) {
       MakePrivate(*image);
       BleedColours(image->Data->Bits, image->Data->Width, image->Data->Height);
     }
     MakeFolderOf(options.output);
-    WriteImage(*image, options.output, options.write);
+    WriteOptions write = options.write;
+    // Colours kept as stored keep the profile that tells what they are.
+    if (options.read.keep_profile) write.icc_profile = std::move(decoded.icc_profile);
+    WriteImage(*image, options.output, write);
     return 0;
   } catch (...) {
     err << "foot: " << DescribeFailure(std::current_exception()) << "\n";

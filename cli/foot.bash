@@ -8,9 +8,10 @@ _foot_command_options() {  # _foot_command_options COMMAND: the options COMMAND 
   case $1 in
     compose) echo -c --channel --face-alpha --mask-pattern --exclude --skip-unchanged --report -o \
       --output -f --format --invert --premultiply --trim --bleed --no-auto-orient --background \
-      --preview -j --jobs --max-pixels --png-level --webp-quality -h --help ;;
+      --preview -j --jobs --keep-profile --max-pixels --png-level --webp-quality -h --help ;;
     info) echo --json --max-pixels -h --help ;;
-    convert) echo --bleed --no-auto-orient --max-pixels --png-level --webp-quality -h --help ;;
+    convert) echo --bleed --no-auto-orient --keep-profile --max-pixels --png-level --webp-quality \
+      -h --help ;;
   esac
 }
 

@@ -77,7 +77,8 @@ Examples:
 
 constexpr const char* ConvertUsage = R"(Usage: foot convert IN OUT [OPTION]...
 Convert an image of any format foot reads (by content) to .f, .bmp, .png, .webp or .tga
-(by extension); every pixel's four bytes are kept, unless a WebP is written lossy.
+(by extension); every pixel's four bytes are kept, unless a WebP is written lossy (the
+colours of a picture with a colour profile are first converted to sRGB).
 
 )";
 

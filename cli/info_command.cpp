@@ -55,6 +55,10 @@ ImageFacts ReadImageFacts(const std::string& file_name, uint64_t max_pixels) {
   ReadOptions options;
   options.max_pixels = max_pixels;
   options.facts_only = true;
+  // Described, not shown: the colours are not converted and the picture not turned (its
+  // sides are given as turned below).
+  options.keep_profile = true;
+  options.auto_orient = false;
   const DecodedImage decoded = DecodeImage(
       file_name,
       [&](int32_t width, int32_t height) {
@@ -65,15 +69,17 @@ ImageFacts ReadImageFacts(const std::string& file_name, uint64_t max_pixels) {
       options);
   ImageFacts facts;
   facts.format = FormatKey(decoded.format);
-  facts.width = decoded.width;
-  facts.height = decoded.height;
+  // Orientations 5 to 8 turn the picture a quarter: its sides as viewers show them.
+  const bool turned = decoded.orientation >= 5 && decoded.orientation <= 8;
+  facts.width = turned ? decoded.height : decoded.width;
+  facts.height = turned ? decoded.width : decoded.height;
   facts.has_alpha = decoded.has_alpha;
   facts.orientation = decoded.orientation;
   facts.frames = decoded.frames;
   facts.profile = decoded.profile;
   // What every format tells, then the format's own facts.
-  facts.text = std::string(FormatName(decoded.format)) + " " + std::to_string(decoded.width) +
-               " x " + std::to_string(decoded.height) + "; has alpha " +
+  facts.text = std::string(FormatName(decoded.format)) + " " + std::to_string(facts.width) + " x " +
+               std::to_string(facts.height) + "; has alpha " +
                (facts.has_alpha ? "true" : "false") + ", orientation " +
                std::to_string(facts.orientation) + ", frames " + std::to_string(facts.frames) +
                ", profile " + (facts.profile.empty() ? "none" : "\"" + facts.profile + "\"");

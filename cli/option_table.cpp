@@ -396,6 +396,34 @@ placed beside each face's output, or below the output folder when it holds a sla
                  "faces worked on at once (default, and 0: the number of cores)"}},
        .man =
            R"roff(Batch work: how many faces are worked on at once, 1 to 1024 (default, and 0: the number of cores).)roff"});
+  table.push_back({.name = "keep-profile",
+                   .commands = InCompose | InConvert,
+                   .help = {{InCompose, Options, "",
+                             "keep the face's colours as stored and embed its ICC profile in\n"
+                             "PNG and WebP outputs (by default colours are converted to sRGB)"},
+                            {InConvert, Options, "",
+                             "keep the colours as stored and embed the input's ICC profile in a\n"
+                             "PNG or WebP output (by default colours are converted to sRGB)"}},
+                   .man = R"roff(For
+.B compose
+and
+.BR convert :
+keep the colours of a picture with an embedded ICC colour profile (PNG, JPEG, WebP, BMP)
+as the file stores them, and embed that profile in PNG and WebP outputs (the face's in a
+foot, the background's in a preview; an RGB profile only, and the other formats have no
+place for one). By default such colours are converted to sRGB (relative colorimetric, as
+Pillow's
+.B ImageCms
+converts them), and the outputs carry no profile; a picture whose profile is sRGB, or
+that has none, is taken as it is. A profile that cannot be used (corrupt, not an RGB
+profile, or on a greyscale or CMYK picture) leaves the colours as stored, with a warning
+on standard error, as in
+.IP
+.nf
+foot: "a.jpg": its colour profile cannot be used (a grey profile, not an RGB one); colours taken as stored
+.fi
+.IP
+A mask's values are data: they are never converted.)roff"});
   table.push_back({.name = "json",
                    .commands = InInfo,
                    .help = {{InInfo, Options, "",

@@ -13,8 +13,8 @@
 // Thread safety: the routines that make, free or change a TFoot (ReadImage, ImportAlphaFrom)
 // touch the library's pixel store, which has no lock of its own: a program that uses
 // images on several threads calls them under its own lock. DecodeImage and WriteImage
-// touch nothing shared beyond the block they are handed, and may run on
-// several threads at once.
+// touch nothing shared beyond the block they are handed (and the colour profiles' cache,
+// which has a lock of its own), and may run on several threads at once.
 #pragma once
 
 #include <cstddef>
@@ -46,9 +46,12 @@ inline constexpr uint64_t DefaultMaxPixels = uint64_t{1} << 28;
 struct ReadOptions {
   uint64_t max_pixels = DefaultMaxPixels;  // a picture with more pixels is refused
   bool identify = false;                   // DecodedImage::source is filled in
-  // A picture with an embedded ICC profile other than sRGB is converted to sRGB unless
-  // keep_profile is set; then its pixels are the file's as stored, and
-  // DecodedImage::icc_profile holds the profile for WriteOptions::icc_profile.
+  // A picture with an embedded ICC profile (PNG iCCP, JPEG APP2, WebP ICCP, BMP V5) other
+  // than sRGB is converted to sRGB (Little CMS, relative colorimetric intent, as Pillow's
+  // ImageCms.profileToProfile) unless keep_profile is set; then its pixels are the file's
+  // as stored. Either way DecodedImage::icc_profile holds the profile, for
+  // WriteOptions::icc_profile. A profile that cannot be used leaves the pixels as stored
+  // and adds a warning (DecodedImage::warnings); PNG gAMA and cHRM are not applied.
   bool keep_profile = false;
   // The EXIF orientation is applied (the picture as viewers show it) unless this is false.
   bool auto_orient = true;
@@ -101,8 +104,9 @@ struct WriteOptions {
   // is in place when WriteImage returns.
   TACommitGroup* commit_group = nullptr;
   std::size_t commit_tag = 0;  // the tag the file is handed over with
-  // An ICC profile embedded in PNG and WebP files when not empty (the other formats have
-  // no place for one).
+  // An ICC profile embedded in PNG (iCCP) and WebP (ICCP) files when it is an RGB profile
+  // (its header's colour space is 'RGB '; a grey or CMYK profile describes no RGBA file and
+  // is left out, as is an empty one). The other formats have no place for one.
   std::vector<uint8_t> icc_profile;
 };
 
@@ -128,9 +132,14 @@ struct DecodedImage {
   int32_t frames = 1;      // the frames of a GIF or WebP animation; 1 for a still picture
   // The EXIF orientation the file gives (1 to 8; 1 when it gives none), applied or not.
   int32_t orientation = 1;
-  // The embedded ICC profile as stored (empty when none) and its description.
+  // The embedded ICC profile as stored (empty when none) and its description, whether the
+  // colours were converted from it or kept.
   std::vector<uint8_t> icc_profile;
-  std::string profile;  // the profile's description; empty when there is none
+  std::string profile;  // the profile's description; empty when there is none or it has none
+  // What the reader noticed and read past, each a sentence naming the file, for the caller
+  // to show: a colour profile that cannot be used ("\"a.jpg\": its colour profile cannot be
+  // used (not an RGB profile); colours taken as stored"). The pixels are read all the same.
+  std::vector<std::string> warnings;
 };
 
 // Gives the block for a Width x Height picture, Width * 4 bytes per row, top row first.

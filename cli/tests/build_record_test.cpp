@@ -104,6 +104,7 @@ TEST_F(BuildRecord, ARerunIsNeverStale) {
       {"--bleed", {"--bleed"}, nullptr, ""},
       {"--no-auto-orient", {"--no-auto-orient"}, nullptr, ""},
       {"another PNG level", {"--png-level", "1"}, nullptr, ""},
+      {"--keep-profile", {"--keep-profile"}, nullptr, ""},
       {"an older background", {"--background=bk_old.bmp"}, nullptr, ""},
       {"a fallback mask replaced by the face's own, copied with an old time",
        {},

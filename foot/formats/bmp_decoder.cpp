@@ -21,13 +21,19 @@
 // - A palette is read up to where the pixels begin; a pixel offset that leaves no room
 //   for the palette at all (the headers' end) is taken to mean right after it, as Pillow
 //   does.
+// - A 124-byte header's embedded ICC profile (colour space 'MBED') is handed on; one that
+//   lies outside the file is read past with a warning rather than refusing the file: its
+//   pixels are whole, and the profile is an extra that some writers get wrong. (Pillow
+//   does not read BMP profiles.)
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "foot/formats/colour_profile_p.h"
 #include "foot/formats/decode_context_p.h"
 #include "foot/image/codec/file_bytes_p.h"
 
@@ -42,6 +48,14 @@ constexpr std::size_t MasksOffset = 54;
 
 constexpr uint32_t OsCoreHeaderSize = 12;  // OS/2 1.x: 16-bit sides, no compression
 constexpr uint32_t Os2HeaderSize = 64;     // OS/2 2.x: its own meaning of compression 3, 4
+constexpr uint32_t V5HeaderSize = 124;     // BITMAPV5HEADER, which can embed a profile
+
+// Where BITMAPV5HEADER holds bV5CSType, bV5ProfileData (the profile's offset from the
+// header's start) and bV5ProfileSize, from the header's start.
+constexpr std::size_t ColourSpaceAt = 56;
+constexpr std::size_t ProfileDataAt = 112;
+constexpr std::size_t ProfileSizeAt = 116;
+constexpr uint32_t EmbeddedProfile = 0x4D424544;  // PROFILE_EMBEDDED, 'MBED'
 
 // biCompression values.
 constexpr uint32_t Rgb = 0;
@@ -185,6 +199,7 @@ class BmpReader {
     // A palette's fourth byte is not read; pixels of 16 bits and more carry alpha where
     // their masks give it a field.
     context_.SetHasAlpha(header_.bits > 8 && masks_[3] != 0);
+    ReadProfile();
     if (header_.compression == Rle8 || header_.compression == Rle4) {
       DecodeRle();
     } else {
@@ -323,6 +338,23 @@ class BmpReader {
                std::to_string(header_.bits) + " bits of a pixel");
       }
     }
+  }
+
+  // The embedded ICC profile of a 124-byte header, checked against the file's end.
+  void ReadProfile() {
+    if (header_.size != V5HeaderSize) return;
+    const uint8_t* info = data_ + FileHeaderSize;
+    if (GetLE32(info + ColourSpaceAt) != EmbeddedProfile) return;
+    const uint64_t at = FileHeaderSize + uint64_t{GetLE32(info + ProfileDataAt)};
+    const uint64_t size = GetLE32(info + ProfileSizeAt);
+    if (size == 0) return;  // none after all
+    if (at > size_ || size > size_ - at) {
+      context_.AddWarning(UnusableProfileWarning(
+          context_.FileName(), "it lies outside the file (" + std::to_string(size) + " bytes at " +
+                                   std::to_string(at) + " of " + std::to_string(size_) + ")"));
+      return;
+    }
+    context_.SetIccProfile(std::vector<uint8_t>(data_ + at, data_ + at + size));
   }
 
   [[noreturn]] void RefuseIndex(uint32_t index) const {

@@ -39,12 +39,16 @@ uint8_t* DecodeContext::Allocate(int64_t width, int64_t height) {
   result_.width = static_cast<int32_t>(width);
   result_.height = static_cast<int32_t>(height);
   result_.orientation = ExifOrientation(exif_);
-  if (!auto_orient_ || result_.orientation == 1) return allocate_(result_.width, result_.height);
+  if (!auto_orient_ || result_.orientation == 1) {
+    bits_ = allocate_(result_.width, result_.height);
+    return bits_;
+  }
   // Decoded as stored into a block of its own (written whole by the decoder, so not
   // cleared), then turned into the caller's by Deliver.
   stored_.reset(static_cast<uint8_t*>(platform::AllocScratch(
       static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)));
-  return stored_.get();
+  bits_ = stored_.get();
+  return bits_;
 }
 
 void DecodeContext::Deliver() {
@@ -54,6 +58,7 @@ void DecodeContext::Deliver() {
   uint8_t* out = allocate_(result_.width, result_.height);
   OrientPixels(stored_.get(), width, height, result_.orientation, out);
   stored_.reset();
+  bits_ = out;
 }
 
 void DecodeContext::SetSizeOnly(int64_t width, int64_t height) {

@@ -13,6 +13,10 @@
 
 namespace foot::formats {
 
+// What a file stores its colours as, whatever the decoder turns them into: an embedded
+// profile is used only on colours of its kind.
+enum class StoredColours { Rgb, Grey, Cmyk };
+
 class DecodeContext {
  public:
   DecodeContext(std::string file_name, ImageFormat format, uint64_t max_pixels,
@@ -63,10 +67,18 @@ class DecodeContext {
   const std::vector<uint8_t>& Exif() const { return exif_; }
   void SetHasAlpha(bool has_alpha) { result_.has_alpha = has_alpha; }
   void SetFrames(int32_t frames) { result_.frames = frames; }
+  // RGB unless the decoder says otherwise (a greyscale PNG, a CMYK JPEG).
+  void SetStoredColours(StoredColours colours) { stored_colours_ = colours; }
+  StoredColours ColoursStored() const { return stored_colours_; }
+  // Something the decoder read past (DecodedImage::warnings): a whole sentence that names
+  // the file.
+  void AddWarning(std::string warning) { result_.warnings.push_back(std::move(warning)); }
 
   // The size and facts once the block was allocated.
   const DecodedImage& Result() const { return result_; }
   bool Allocated() const { return allocated_; }
+  // The block Allocate gave; null before.
+  uint8_t* Bits() const { return bits_; }
 
  private:
   std::string file_name_;
@@ -74,6 +86,8 @@ class DecodeContext {
   const PixelBlockFor& allocate_;
   DecodedImage result_;
   bool allocated_ = false;
+  uint8_t* bits_ = nullptr;
+  StoredColours stored_colours_ = StoredColours::Rgb;
   std::vector<uint8_t> exif_;
   bool auto_orient_ = false;
   platform::MemBlock stored_;  // the picture as stored, when it is to be oriented

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "foot/formats.h"
 #include "foot/support/replace_file_stream.h"
@@ -18,6 +20,15 @@ struct PixelsOut {
   int32_t width = 0;
   int32_t height = 0;
 };
+
+// Options.icc_profile when it is one to embed: an RGB profile (its header's colour space
+// 'RGB '), as the pixels written are; a grey or CMYK profile describes no RGB file. Null
+// otherwise.
+inline const std::vector<uint8_t>* ProfileToEmbed(const WriteOptions& options) {
+  const std::vector<uint8_t>& profile = options.icc_profile;
+  if (profile.size() < 128 || std::memcmp(profile.data() + 16, "RGB ", 4) != 0) return nullptr;
+  return &profile;
+}
 
 void EncodePng(TAReplaceFileStream& stream, const PixelsOut& pixels, const WriteOptions& options,
                const std::string& file_name);

@@ -1,25 +1,32 @@
 // JPEG files through Debian's libjpeg-turbo: baseline, progressive and arithmetic-coded;
 // greyscale, YCbCr, RGB, CMYK and YCCK. Decoded as Pillow decodes them (libjpeg's defaults:
 // the accurate integer DCT, fancy upsampling), opaque. The EXIF of the first APP1 segment
-// that holds one is handed to the context, which applies its orientation.
+// that holds one is handed to the context, which applies its orientation. An ICC profile
+// (APP2 "ICC_PROFILE" segments, joined in their order) is handed on; segments that do not
+// hold together are read past with a warning.
 //
 // libjpeg is C: it reports an error through a routine that must not return, which jumps
 // back to DecodeJpeg (no C++ exception ever crosses libjpeg's frames). DecodeJpeg then
 // destroys the decompressor and refuses the file with libjpeg's own message.
 #include <cstdio>  // jpeglib.h needs FILE
 
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: the message codes it numbers depend on libjpeg's configuration (the
+// arithmetic coding of jconfig.h), which jpeglib.h includes.
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "foot/formats/colour_profile_p.h"
 #include "foot/formats/decode_context_p.h"
 #include "foot/formats/jpeg_arithmetic_p.h"
 
@@ -39,6 +46,7 @@ struct ErrorManager {
   std::jmp_buf jump;
   char reason[JMSG_LENGTH_MAX];
   bool out_of_memory;
+  bool bogus_icc;  // the ICC profile's segments do not hold together
 };
 
 // Puts the reason for the refusal in the error manager and jumps back to DecodeJpeg.
@@ -67,11 +75,16 @@ struct ErrorManager {
 // be, an impossible progression. Each refuses the file, so that no picture with invented
 // pixels is read. Two are harmless and ignored: an unknown JFIF revision and an unknown
 // Adobe transform code, for which libjpeg takes the colour space from the component count.
-// Trace messages (levels above 0) are not errors.
+// A bad ICC marker only loses the profile (a warning then). Trace messages (levels above 0)
+// are not errors.
 void EmitMessage(j_common_ptr info, int level) {
   if (level >= 0) return;
   const int code = info->err->msg_code;
   if (code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM) return;
+  if (code == JWRN_BOGUS_ICC) {
+    reinterpret_cast<ErrorManager*>(info->err)->bogus_icc = true;
+    return;
+  }
   if (code == JWRN_JPEG_EOF) JumpBack(info, "premature end of data");
   ErrorExit(info);
 }
@@ -159,6 +172,19 @@ void HandOverExif(DecodeContext& context, const jpeg_decompress_struct& info) {
   }
 }
 
+// Hands the profile jpeg_read_icc_profile gave (malloc'd, freed here) to the context, or
+// warns of segments that do not hold together. Called between libjpeg's calls: what it
+// makes is gone before the next.
+void KeepIccProfile(DecodeContext& context, JOCTET* data, unsigned size, bool bogus) {
+  const std::unique_ptr<JOCTET, decltype(&std::free)> owner(data, &std::free);
+  if (data != nullptr && size != 0) {
+    context.SetIccProfile(std::vector<uint8_t>(data, data + size));
+  } else if (bogus) {
+    context.AddWarning(
+        UnusableProfileWarning(context.FileName(), "its APP2 segments do not hold together"));
+  }
+}
+
 // Everything libjpeg does, where any of its calls may jump back to DecodeJpeg: nothing
 // here holds an object with a destructor across such a call.
 void Decode(DecodeContext& context, Decompressor& d, const uint8_t* data, std::size_t size) {
@@ -167,7 +193,13 @@ void Decode(DecodeContext& context, Decompressor& d, const uint8_t* data, std::s
   info.progress = &d.progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+  // The ICC profile's segments are kept whole (each at most 64 KiB) for reading below.
+  jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&info, TRUE);
+  JOCTET* icc = nullptr;
+  unsigned icc_size = 0;
+  jpeg_read_icc_profile(&info, &icc, &icc_size);
+  KeepIccProfile(context, icc, icc_size, d.errors.bogus_icc);
   HandOverExif(context, info);
   const uint64_t width = info.image_width, height = info.image_height;
   context.CheckSize(static_cast<int64_t>(width), static_cast<int64_t>(height));
@@ -181,6 +213,8 @@ void Decode(DecodeContext& context, Decompressor& d, const uint8_t* data, std::s
   bool cmyk = false;
   switch (space) {
     case JCS_GRAYSCALE:
+      context.SetStoredColours(StoredColours::Grey);
+      [[fallthrough]];
     case JCS_YCbCr:
     case JCS_RGB:
       info.out_color_space = JCS_EXT_BGRA;
@@ -190,6 +224,7 @@ void Decode(DecodeContext& context, Decompressor& d, const uint8_t* data, std::s
     // turns YCCK into CMYK itself.
     case JCS_CMYK:
     case JCS_YCCK:
+      context.SetStoredColours(StoredColours::Cmyk);
       info.out_color_space = JCS_CMYK;
       cmyk = true;
       break;

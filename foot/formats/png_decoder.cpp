@@ -1,6 +1,7 @@
 // PNG files through Debian's libspng: every colour type and depth, as 8-bit
 // blue-green-red-alpha with straight alpha (tRNS becomes alpha, 16-bit samples keep their
-// high byte, no gamma correction: the bytes stay as stored).
+// high byte, no gamma correction: the bytes stay as stored). An iCCP profile is handed on
+// (DecodeImage converts from it); gAMA and cHRM are not used, as Pillow does not use them.
 #include <spng.h>
 
 #include <cstring>
@@ -15,8 +16,8 @@ namespace foot::formats {
 
 namespace {
 
-// Ancillary chunks are not used; these limits keep a hostile file from making the
-// decoder hold much memory for them.
+// Ancillary chunks other than iCCP are not used; these limits keep a hostile file from
+// making the decoder hold much memory for them.
 constexpr std::size_t ChunkSizeLimit = 16u << 20;
 constexpr std::size_t ChunkCacheLimit = 64u << 20;
 
@@ -100,6 +101,15 @@ void DecodePng(DecodeContext& context, const uint8_t* data, std::size_t size) {
   context.AddTruth("interlaced", ihdr.interlace_method != 0);
   // The chunks up to the image data; the header's checksum is only read with them.
   check(spng_decode_chunks(ctx));
+  if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
+      ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA) {
+    context.SetStoredColours(StoredColours::Grey);
+  }
+  spng_iccp iccp{};
+  if (spng_get_iccp(ctx, &iccp) == 0 && iccp.profile != nullptr) {
+    const auto* profile = reinterpret_cast<const uint8_t*>(iccp.profile);
+    context.SetIccProfile(std::vector<uint8_t>(profile, profile + iccp.profile_len));
+  }
   context.CheckSize(ihdr.width, ihdr.height);
   spng_trns trns{};
   context.SetHasAlpha(ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||

@@ -1,9 +1,13 @@
 // PNG files written as 8-bit RGBA, their rows filtered and compressed on every core
-// (zlib_stream_p.h), through the library's replacing stream.
+// (zlib_stream_p.h), through the library's replacing stream; with an iCCP chunk when an ICC
+// profile is given.
 #include <libdeflate.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "foot/formats/encoders_p.h"
 #include "foot/formats/format_errors_p.h"
@@ -45,6 +49,27 @@ void WriteChunk(TAReplaceFileStream& stream, const char (&type)[5], const uint8_
   stream.WriteBuffer(tail, sizeof tail);
 }
 
+// The iCCP chunk of the profile: a name, a zero, compression method 0 (zlib) and the
+// profile compressed.
+void WriteIccProfile(TAReplaceFileStream& stream, const std::vector<uint8_t>& profile,
+                     const std::string& file_name) {
+  static constexpr char Name[] = "ICC profile";  // with its terminating zero
+  constexpr std::size_t Head = sizeof Name + 1;  // and the compression method
+  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+      libdeflate_alloc_compressor(9), &libdeflate_free_compressor);
+  if (!compressor) throw std::bad_alloc();
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), profile.size());
+  std::vector<uint8_t> data(Head + bound, 0);
+  std::memcpy(data.data(), Name, sizeof Name);
+  const std::size_t size = libdeflate_zlib_compress(compressor.get(), profile.data(),
+                                                    profile.size(), data.data() + Head, bound);
+  if (size == 0 || Head + size > MaxChunkData) {
+    RefuseWrite(file_name, "the ICC profile of " + std::to_string(profile.size()) +
+                               " bytes does not fit in a PNG chunk");
+  }
+  WriteChunk(stream, "iCCP", data.data(), Head + size);
+}
+
 }  // namespace
 
 void EncodePng(TAReplaceFileStream& stream, const PixelsOut& pixels, const WriteOptions& options,
@@ -68,6 +93,9 @@ void EncodePngInPieces(TAReplaceFileStream& stream, const PixelsOut& pixels,
   ihdr[8] = 8;                // bits per sample
   ihdr[9] = TruecolourAlpha;  // then deflate, adaptive filters, no interlace
   WriteChunk(stream, "IHDR", ihdr, sizeof ihdr);
+  if (const std::vector<uint8_t>* profile = ProfileToEmbed(options)) {
+    WriteIccProfile(stream, *profile, file_name);
+  }
   // Pieces of whole rows, filtered and compressed side by side; each goes out as IDAT
   // chunks once it and those before it are done.
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 4 + 1;

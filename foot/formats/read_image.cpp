@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foot/formats.h"
+#include "foot/formats/colour_profile_p.h"
 #include "foot/formats/decode_context_p.h"
 #include "foot/formats/foot_decoder_p.h"
 #include "foot/formats/format_detection_p.h"
@@ -112,6 +113,12 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
   }
   if (!context.Allocated()) context.Refuse("the decoder gave no pixels");
   DecodedImage result = context.Result();
+  try {
+    formats::ApplyColourProfile(result, context.Bits(), context.ColoursStored(),
+                                options.keep_profile, file_name);
+  } catch (const std::bad_alloc&) {
+    context.Refuse("out of memory");
+  }
   if (options.identify) result.source = formats::IdentityOf(bytes);
   return result;
 }

@@ -1,7 +1,7 @@
 // WebP files through Debian's libwebp: lossy, lossless and lossy with an alpha plane,
 // decoded straight into the block as blue-green-red-alpha with straight alpha. Of an
 // animation, the first frame as a viewer shows it first: on a transparent canvas, at its
-// place.
+// place. The ICCP chunk of an extended file (VP8X, still or animated) is handed on.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -138,23 +138,34 @@ uint8_t* DecodeFirstFrame(DecodeContext& context, WebPDemuxer* demux, int width,
   return bits;
 }
 
-// The EXIF chunk, for its orientation. Only an extended file (VP8X) holds one, a still
-// picture as well as an animation; one the demuxer cannot read gives none.
-void HandOverExif(DecodeContext& context, const uint8_t* data, std::size_t size,
-                  WebPDemuxer* animation) {
-  if (size < 16 || std::memcmp(data + 12, "VP8X", 4) != 0) return;
+// The EXIF and ICCP chunks of an extended file (VP8X), a still picture as well as an
+// animation: through the animation's demuxer, or one made for a still file. A file whose
+// chunks the demuxer cannot follow has neither (its picture is decoded, or refused, as
+// before).
+void HandOverMetadata(DecodeContext& context, const uint8_t* data, std::size_t size,
+                      WebPDemuxer* animation) {
   Demuxer still;
-  if (animation == nullptr) {
+  WebPDemuxer* demux = animation;
+  if (demux == nullptr) {
+    if (size < 16 || std::memcmp(data + 12, "VP8X", 4) != 0) return;
     const WebPData whole{data, size};
     still.reset(WebPDemux(&whole));
-    animation = still.get();
-    if (animation == nullptr) return;
+    demux = still.get();
+    if (demux == nullptr) return;
   }
-  WebPChunkIterator chunk;
-  if (!WebPDemuxGetChunk(animation, "EXIF", 1, &chunk)) return;
-  std::vector<uint8_t> exif(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
-  WebPDemuxReleaseChunkIterator(&chunk);
-  context.SetExif(std::move(exif));
+  // Each chunk is copied out and its iterator released, also when the copy fails.
+  using Release = std::unique_ptr<WebPChunkIterator, void (*)(WebPChunkIterator*)>;
+  WebPChunkIterator exif{};
+  if (WebPDemuxGetChunk(demux, "EXIF", 1, &exif)) {
+    const Release release(&exif, WebPDemuxReleaseChunkIterator);
+    context.SetExif(std::vector<uint8_t>(exif.chunk.bytes, exif.chunk.bytes + exif.chunk.size));
+  }
+  if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) == 0) return;
+  WebPChunkIterator icc{};
+  if (WebPDemuxGetChunk(demux, "ICCP", 1, &icc)) {
+    const Release release(&icc, WebPDemuxReleaseChunkIterator);
+    context.SetIccProfile(std::vector<uint8_t>(icc.chunk.bytes, icc.chunk.bytes + icc.chunk.size));
+  }
 }
 
 }  // namespace
@@ -175,7 +186,7 @@ void DecodeWebP(DecodeContext& context, const uint8_t* data, std::size_t size) {
   context.AddTruth("alpha", features.has_alpha != 0);
   context.AddTruth("animated", animation != nullptr);
   context.SetHasAlpha(features.has_alpha != 0);
-  HandOverExif(context, data, size, animation.get());
+  HandOverMetadata(context, data, size, animation.get());
   uint8_t* bits = nullptr;
   if (animation) {
     context.SetFrames(static_cast<int32_t>(WebPDemuxGetI(animation.get(), WEBP_FF_FRAME_COUNT)));

@@ -1,6 +1,8 @@
 // WebP files through Debian's libwebp: lossless by default, every pixel's four bytes
-// kept, the colour under alpha 0 included; lossy at the quality asked for.
+// kept, the colour under alpha 0 included; lossy at the quality asked for. An ICC profile
+// goes in an ICCP chunk, added by libwebpmux (which makes the file an extended one).
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <new>
@@ -51,6 +53,32 @@ std::string EncodingError(WebPEncodingError error) {
   }
 }
 
+// The muxer's output, freed when it goes.
+struct MuxOutput {
+  MuxOutput() { WebPDataInit(&data); }
+  ~MuxOutput() { WebPDataClear(&data); }
+  MuxOutput(const MuxOutput&) = delete;
+  MuxOutput& operator=(const MuxOutput&) = delete;
+  WebPData data{};
+};
+
+struct MuxDeleter {
+  void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
+};
+
+void CheckMux(WebPMuxError error, const std::string& file_name) {
+  if (error == WEBP_MUX_OK) return;
+  if (error == WEBP_MUX_MEMORY_ERROR) throw std::bad_alloc();
+  RefuseWrite(file_name, "libwebpmux could not add the ICC profile (error " +
+                             std::to_string(static_cast<int>(error)) + ")");
+}
+
+void WriteBytes(TAReplaceFileStream& stream, const uint8_t* bytes, std::size_t size) {
+  for (std::size_t at = 0; at < size; at += MaxWrite) {
+    stream.WriteBuffer(bytes + at, static_cast<int32_t>(std::min(MaxWrite, size - at)));
+  }
+}
+
 }  // namespace
 
 void EncodeWebP(TAReplaceFileStream& stream, const PixelsOut& pixels, const WriteOptions& options,
@@ -87,10 +115,20 @@ void EncodeWebP(TAReplaceFileStream& stream, const PixelsOut& pixels, const Writ
     }
     RefuseWrite(file_name, EncodingError(picture.error_code));
   }
-  for (std::size_t at = 0; at < out.writer.size; at += MaxWrite) {
-    stream.WriteBuffer(out.writer.mem + at,
-                       static_cast<int32_t>(std::min(MaxWrite, out.writer.size - at)));
+  const std::vector<uint8_t>* icc = ProfileToEmbed(options);
+  if (icc == nullptr) {
+    WriteBytes(stream, out.writer.mem, out.writer.size);
+    return;
   }
+  // The encoded file and the profile are not copied: both outlive the muxer.
+  const WebPData encoded{out.writer.mem, out.writer.size};
+  const std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxCreate(&encoded, 0));
+  if (!mux) CheckMux(WEBP_MUX_BAD_DATA, file_name);
+  const WebPData profile{icc->data(), icc->size()};
+  CheckMux(WebPMuxSetChunk(mux.get(), "ICCP", &profile, 0), file_name);
+  MuxOutput assembled;
+  CheckMux(WebPMuxAssemble(mux.get(), &assembled.data), file_name);
+  WriteBytes(stream, assembled.data.bytes, assembled.data.size);
 }
 
 }  // namespace foot::formats

@@ -133,4 +133,15 @@ Bytes HugeHeaderPng() {
   return BuildPng({{"IHDR", IhdrData(16383, 32767, 8, 6)}, {"IDAT", start}, {"IEND", {}}});
 }
 
+Bytes IccpData(const Bytes& profile) {
+  Bytes data = {'I', 'C', 'C', ' ', 'p', 'r', 'o', 'f', 'i', 'l', 'e', 0, 0};
+  uLongf size = compressBound(static_cast<uLong>(profile.size()));
+  Bytes packed(size);
+  if (compress(packed.data(), &size, profile.data(), static_cast<uLong>(profile.size())) != Z_OK) {
+    throw std::runtime_error("zlib");
+  }
+  data.insert(data.end(), packed.begin(), packed.begin() + static_cast<long>(size));
+  return data;
+}
+
 }  // namespace foot::test

@@ -29,6 +29,10 @@ Bytes IhdrData(uint32_t width, uint32_t height, uint8_t bit_depth, uint8_t colou
 std::vector<PngChunk> RgbaPngChunks(const Bytes& rgba, uint32_t width, uint32_t height,
                                     bool interlaced = false, int idat_count = 1);
 
+// The data of an iCCP chunk of the profile: its name ("ICC profile"), a zero, compression
+// method 0 and the profile as a zlib stream.
+Bytes IccpData(const Bytes& profile);
+
 // The index of the last chunk of type.
 std::size_t LastChunk(const std::vector<PngChunk>& chunks, const std::string& type);
 
