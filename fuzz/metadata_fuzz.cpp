@@ -27,7 +27,7 @@ void CheckExif(const uint8_t* data, std::size_t size) {
   // A picture of a size the data choose, its pixels numbered.
   const int32_t width = size > 0 ? data[0] % 7 + 1 : 3;
   const int32_t height = size > 1 ? data[1] % 5 + 1 : 2;
-  std::vector<uint8_t> picture(static_cast<std::size_t>(width) * height * 4);
+  std::vector<uint8_t> picture(static_cast<std::size_t>(width * height) * 4);
   for (std::size_t i = 0; i < picture.size(); ++i)
     picture[i] = static_cast<uint8_t>(i * 7 + 1);
   std::vector<uint8_t> turned(picture.size()), back(picture.size());
@@ -36,6 +36,24 @@ void CheckExif(const uint8_t* data, std::size_t size) {
   foot::formats::OrientPixels(turned.data(), swaps ? height : width, swaps ? width : height,
                               Undoing(orientation), back.data());
   if (back != picture) std::abort();
+}
+
+void CheckProfile(const uint8_t* data, std::size_t size) {
+  foot::DecodedImage decoded;
+  decoded.width = 5;
+  decoded.height = 3;
+  decoded.icc_profile.assign(data, data + size);
+  std::vector<uint8_t> pixels(5 * 3 * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<uint8_t>(i * 37 + 11);
+  const std::vector<uint8_t> before = pixels;
+  foot::formats::ApplyColourProfile(decoded, pixels.data(), foot::formats::StoredColours::Rgb,
+                                    false, "fuzz.png");
+  // Alpha is never touched; a profile given up on leaves every colour too.
+  for (std::size_t i = 3; i < pixels.size(); i += 4) {
+    if (pixels[i] != before[i]) std::abort();
+  }
+  if (!decoded.warnings.empty() && pixels != before) std::abort();
 }
 
 }  // namespace
