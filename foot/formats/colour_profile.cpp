@@ -104,26 +104,30 @@ std::string DescriptionOf(cmsHPROFILE profile) {
   return description.substr(first, description.find_last_not_of(' ') + 1 - first);
 }
 
-std::string SpaceName(cmsColorSpaceSignature space) {
+// A profile's colour space, kept as the number the file holds: a damaged profile can hold
+// one that is none of the enumeration's values.
+using SpaceSignature = uint32_t;
+
+std::string SpaceName(SpaceSignature space) {
   switch (space) {
-    case cmsSigGrayData:
+    case SpaceSignature{cmsSigGrayData}:
       return "grey";
-    case cmsSigCmykData:
+    case SpaceSignature{cmsSigCmykData}:
       return "CMYK";
-    case cmsSigCmyData:
+    case SpaceSignature{cmsSigCmyData}:
       return "CMY";
-    case cmsSigLabData:
+    case SpaceSignature{cmsSigLabData}:
       return "Lab";
-    case cmsSigXYZData:
+    case SpaceSignature{cmsSigXYZData}:
       return "XYZ";
-    case cmsSigYCbCrData:
+    case SpaceSignature{cmsSigYCbCrData}:
       return "YCbCr";
     default:
       break;
   }
   std::string name;
   for (int shift = 24; shift >= 0; shift -= 8) {
-    const auto c = static_cast<char>((static_cast<uint32_t>(space) >> shift) & 0xFF);
+    const auto c = static_cast<char>((space >> shift) & 0xFF);
     name += c >= 0x20 && c < 0x7F ? c : '?';
   }
   return "'" + name + "'";
@@ -148,7 +152,7 @@ constexpr int EncodeSteps = 16384;
 // share it.
 struct Plan {
   std::string description;
-  cmsColorSpaceSignature space = cmsSigRgbData;
+  SpaceSignature space = cmsSigRgbData;
   std::string problem;  // why it cannot be used; empty when it can
   bool srgb = false;    // converting would change no colour by more than a level
   bool tabled = false;  // the tables below give the conversion
@@ -316,7 +320,7 @@ std::shared_ptr<Plan> MakePlan(const std::vector<uint8_t>& bytes) {
     return plan;
   }
   plan->description = DescriptionOf(source.get());
-  plan->space = cmsGetColorSpace(source.get());
+  plan->space = static_cast<SpaceSignature>(cmsGetColorSpace(source.get()));
   if (plan->space != cmsSigRgbData) {
     plan->problem = "a " + SpaceName(plan->space) + " profile, not an RGB one";
     return plan;
