@@ -62,32 +62,8 @@ small=$faces/face_000.jpg
 bigfile=big-$big.jpg
 "$foot" info "$bigfile" > /dev/null || { echo "foot cannot read $bigfile"; exit 1; }
 
-declare -A best cpu
-# timed NAME COMMAND...: runs the command once and keeps, each on its own, the shortest
-# wall time (ns) and the shortest processor time (user + system of every process it
-# waited for, ms) so far. The processor time is the steadier figure on a loaded machine.
-children_cpu() {  # sets now_cpu: user + system ms of this shell's waited children
-  times > "$work/.times"
-  now_cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2] }
-                           printf "%d", t * 1000 }' "$work/.times")
-}
-timed() {
-  local name=$1 t0 elapsed c0 used
-  shift
-  children_cpu
-  c0=$now_cpu
-  t0=${EPOCHREALTIME//[!0-9]/}
-  "$@" > /dev/null
-  elapsed=$(((${EPOCHREALTIME//[!0-9]/} - t0) * 1000))
-  children_cpu
-  used=$((now_cpu - c0))
-  if [ -z "${best[$name]:-}" ] || [ "$elapsed" -lt "${best[$name]}" ]; then
-    best[$name]=$elapsed
-  fi
-  if [ -z "${cpu[$name]:-}" ] || [ "$used" -lt "${cpu[$name]}" ]; then
-    cpu[$name]=$used
-  fi
-}
+times_file="$work/.times"
+source "$root/bench/best_times.sh"
 fresh() { rm -rf "$1" && mkdir -p "$1"; }
 
 foot_batch() {  # foot_batch OUT [OPTION]...

@@ -36,31 +36,8 @@ adobe=$work/adobe-photo-$big.jpg
 out=$(mktemp -d "${TMPFS:-/dev/shm}/foot-profile-bench.XXXXXX" 2>/dev/null || mktemp -d "$work/out.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 
-declare -A best cpu
-# timed NAME COMMAND...: as in formats_bench.sh, the shortest wall time (ns) and the
-# shortest processor time (ms, user + system of the waited-for processes) so far.
-children_cpu() {
-  times > "$out/.times"
-  now_cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2] }
-                           printf "%d", t * 1000 }' "$out/.times")
-}
-timed() {
-  local name=$1 t0 elapsed c0 used
-  shift
-  children_cpu
-  c0=$now_cpu
-  t0=${EPOCHREALTIME//[!0-9]/}
-  "$@" > /dev/null
-  elapsed=$(((${EPOCHREALTIME//[!0-9]/} - t0) * 1000))
-  children_cpu
-  used=$((now_cpu - c0))
-  if [ -z "${best[$name]:-}" ] || [ "$elapsed" -lt "${best[$name]}" ]; then
-    best[$name]=$elapsed
-  fi
-  if [ -z "${cpu[$name]:-}" ] || [ "$used" -lt "${cpu[$name]}" ]; then
-    cpu[$name]=$used
-  fi
-}
+times_file="$out/.times"
+source "$root/bench/best_times.sh"
 
 # The tagged file must be converted (and differ from the kept one), or the figures mean
 # nothing.

@@ -23,6 +23,7 @@
 #include "foot/formats.h"
 #include "foot/support/exception.h"
 #include "icc_profiles.h"
+#include "jpeg_builder.h"
 #include "png_builder.h"
 #include "test_support.h"
 
@@ -121,52 +122,25 @@ struct JpegRecipe {
 };
 
 Bytes EncodeJpeg(const Bytes& bgra, int32_t width, int32_t height, const JpegRecipe& recipe) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.in_color_space = recipe.space;
-  info.input_components = recipe.space == JCS_GRAYSCALE ? 1 : recipe.space == JCS_CMYK ? 4 : 3;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  for (int i = 0; i < info.num_components; ++i)
-    info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-  jpeg_start_compress(&info, TRUE);
-  if (!recipe.profile.empty()) {
-    jpeg_write_icc_profile(&info, recipe.profile.data(),
-                           static_cast<unsigned>(recipe.profile.size()));
-  }
-  for (const Bytes& segment : recipe.app2) {
-    jpeg_write_marker(&info, JPEG_APP0 + 2, segment.data(), static_cast<unsigned>(segment.size()));
-  }
-  Bytes row(static_cast<std::size_t>(width) * info.input_components);
-  while (info.next_scanline < info.image_height) {
-    const uint8_t* p = &bgra[static_cast<std::size_t>(info.next_scanline) * width * 4];
-    for (int32_t x = 0; x < width; ++x, p += 4) {
-      uint8_t* out = &row[static_cast<std::size_t>(x) * info.input_components];
-      if (info.input_components == 1) {
-        out[0] = p[1];
-      } else if (info.input_components == 3) {
-        out[0] = p[2];
-        out[1] = p[1];
-        out[2] = p[0];
-      } else {
-        std::memcpy(out, p, 4);
-      }
+  test::EncodeOptions options;
+  options.input = recipe.space;
+  options.stored = recipe.space == JCS_RGB ? JCS_YCbCr : recipe.space;
+  options.icc_profile = recipe.profile;
+  for (const Bytes& segment : recipe.app2)
+    options.markers.emplace_back(JPEG_APP0 + 2, segment);
+  const int components = recipe.space == JCS_GRAYSCALE ? 1 : recipe.space == JCS_CMYK ? 4 : 3;
+  Bytes samples;
+  for (std::size_t i = 0; i < bgra.size(); i += 4) {
+    if (components == 1) {
+      samples.push_back(bgra[i + 1]);
+    } else if (components == 3) {
+      samples.insert(samples.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
+    } else {
+      samples.insert(samples.end(), bgra.begin() + static_cast<std::ptrdiff_t>(i),
+                     bgra.begin() + static_cast<std::ptrdiff_t>(i) + 4);
     }
-    JSAMPROW rows = row.data();
-    jpeg_write_scanlines(&info, &rows, 1);
   }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes file(buffer, buffer + size);
-  std::free(buffer);
-  return file;
+  return test::Encode(samples, width, height, options);
 }
 
 // A BMP with a 124-byte header, 32-bit pixels with an alpha mask, and the profile after

@@ -17,6 +17,7 @@
 #include "foot/formats.h"
 #include "foot/support/exception.h"
 #include "formats_test_support.h"
+#include "jpeg_builder.h"
 #include "test_support.h"
 
 namespace foot::formats {
@@ -24,55 +25,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct EncodeOptions {
-  J_COLOR_SPACE input = JCS_RGB;     // what the samples are: RGB, greyscale or CMYK
-  J_COLOR_SPACE stored = JCS_YCbCr;  // what the file holds
-  bool progressive = false;
-  bool arithmetic = false;
-  bool full_chroma = true;  // every component at full resolution
-  int quality = 100;
-  std::vector<jpeg_scan_info> scans;  // a scan script of its own, when not empty
-};
-
-// A JPEG file of the samples (Width x Height, the input's components a pixel) made by
-// libjpeg. Its default error routine ends the program: these settings are all valid.
-Bytes Encode(const Bytes& samples, int width, int height, const EncodeOptions& options) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.in_color_space = options.input;
-  info.input_components = options.input == JCS_GRAYSCALE ? 1 : options.input == JCS_CMYK ? 4 : 3;
-  jpeg_set_defaults(&info);
-  jpeg_set_colorspace(&info, options.stored);
-  jpeg_set_quality(&info, options.quality, TRUE);
-  if (options.full_chroma) {
-    for (int i = 0; i < info.num_components; ++i)
-      info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-  }
-  if (options.progressive) jpeg_simple_progression(&info);
-  if (!options.scans.empty()) {
-    info.scan_info = options.scans.data();
-    info.num_scans = static_cast<int>(options.scans.size());
-  }
-  info.arith_code = options.arithmetic;
-  jpeg_start_compress(&info, TRUE);
-  const std::size_t line = static_cast<std::size_t>(width) * info.input_components;
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(samples.data()) + info.next_scanline * line;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes file(buffer, buffer + size);
-  std::free(buffer);
-  return file;
-}
+using test::Encode;
+using test::EncodeOptions;
 
 // 16 x 16 samples in four flat 8 x 8 quadrants (top left, top right, bottom left, bottom
 // right), each of Components bytes from Quadrants.
