@@ -135,8 +135,6 @@ TEST(BmpWrite, SaveToFileKeepsTheShortHeader) {
   EXPECT_EQ(test::ReadLE32(file, 30), 0u) << "biCompression BI_RGB";
 }
 
-using test::RunCommand;
-
 // Other readers of the writer's files, each asked for RGBA bytes: Pillow without a
 // conversion (its mode must be RGBA: a mode without alpha would be converted to opaque),
 // ImageMagick and GraphicsMagick (which refuses a top-down 32-bit bit-field file).
@@ -145,31 +143,8 @@ TEST(BmpWrite, PillowImageMagickAndGraphicsMagickReadTheAlpha) {
   test::TempDir dir;
   const std::string name = dir.File("out.bmp");
   WriteImage(*image, name);
-  std::string expected;
-  const Bytes bits = test::PixelsOf(*image);
-  for (std::size_t i = 0; i < bits.size(); i += 4) {
-    expected += {static_cast<char>(bits[i + 2]), static_cast<char>(bits[i + 1]),
-                 static_cast<char>(bits[i]), static_cast<char>(bits[i + 3])};
-  }
-  const std::vector<std::pair<std::string, std::string>> readers = {
-      {"/usr/bin/python3 -c 'import PIL' 2>/dev/null",
-       "/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-       "assert im.mode == \"RGBA\", im.mode; sys.stdout.buffer.write(im.tobytes())' '" +
-           name + "'"},
-      {"command -v convert >/dev/null", "convert '" + name + "' -depth 8 rgba:-"},
-      {"command -v gm >/dev/null", "gm convert '" + name + "' -depth 8 rgba:-"},
-  };
-  int ran = 0;
-  for (const auto& [present, read] : readers) {
-    SCOPED_TRACE(read);
-    std::string ignored;
-    if (!RunCommand(present, ignored)) continue;
-    std::string got;
-    EXPECT_TRUE(RunCommand(read, got));
-    EXPECT_TRUE(got == expected) << got.size() << " bytes, expected " << expected.size();
-    ++ran;
-  }
-  if (ran == 0) GTEST_SKIP() << "none of Pillow, ImageMagick and GraphicsMagick is installed";
+  test::ExpectOtherReadersRead(name, test::RgbaOf(*image),
+                               test::PillowAsRgba | test::ImageMagick | test::GraphicsMagick);
 }
 
 }  // namespace

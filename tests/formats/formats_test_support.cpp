@@ -1,6 +1,9 @@
 #include "formats_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <utility>
 
 #include "foot/support/exception.h"
 #include "test_support.h"
@@ -52,6 +55,51 @@ bool RunCommand(const std::string& command, std::string& output) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
     output.append(buffer, n);
   return pclose(pipe) == 0;
+}
+
+std::string RgbaOf(const TFoot& image) {
+  std::string rgba;
+  const uint8_t* bits = image.Data->Bits;
+  for (int32_t i = 0; i < image.Data->PixelCount; ++i) {
+    const uint8_t* p = bits + static_cast<std::size_t>(i) * 4;
+    rgba += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0]),
+             static_cast<char>(p[3])};
+  }
+  return rgba;
+}
+
+void ExpectOtherReadersRead(const std::string& file_name, const std::string& expected,
+                            unsigned readers) {
+  const std::string quoted = "'" + file_name + "'";
+  const std::string pillow = "/usr/bin/python3 -c 'import PIL' 2>/dev/null";
+  const struct {
+    OtherReader reader;
+    std::string present;
+    std::string read;
+  } all[] = {
+      {Pillow, pillow,
+       "/usr/bin/python3 -c 'import sys; from PIL import Image; "
+       "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"RGBA\").tobytes())' " +
+           quoted},
+      {PillowAsRgba, pillow,
+       "/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+       "assert im.mode == \"RGBA\", im.mode; sys.stdout.buffer.write(im.tobytes())' " +
+           quoted},
+      {ImageMagick, "command -v convert >/dev/null", "convert " + quoted + " -depth 8 rgba:-"},
+      {GraphicsMagick, "command -v gm >/dev/null", "gm convert " + quoted + " -depth 8 rgba:-"},
+  };
+  int ran = 0;
+  for (const auto& r : all) {
+    if ((readers & r.reader) == 0) continue;
+    SCOPED_TRACE(r.read);
+    std::string ignored;
+    if (!RunCommand(r.present, ignored)) continue;
+    std::string got;
+    EXPECT_TRUE(RunCommand(r.read, got));
+    EXPECT_TRUE(got == expected) << got.size() << " bytes, expected " << expected.size();
+    ++ran;
+  }
+  if (ran == 0) GTEST_SKIP() << "none of the other readers is installed";
 }
 
 }  // namespace foot::test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foot/formats.h"
+#include "foot/image/foot_object.h"
 
 namespace foot::test {
 
@@ -36,5 +37,21 @@ std::optional<std::string> FactOf(const DecodedImage& decoded, const std::string
 // Runs command through the shell; its standard output is appended to Output. True when it
 // ran to a zero exit.
 bool RunCommand(const std::string& command, std::string& output);
+
+// Programs that read the files the library writes, each asked for the pixels as RGBA bytes.
+enum OtherReader : unsigned {
+  Pillow = 1,          // Pillow, converting to RGBA
+  PillowAsRgba = 2,    // Pillow, whose mode must be RGBA already (the file's alpha read)
+  ImageMagick = 4,     // convert
+  GraphicsMagick = 8,  // gm convert
+};
+
+// The image's pixels as RGBA bytes.
+std::string RgbaOf(const TFoot& image);
+
+// Expects each of Readers that the machine has to read the file as Expected (RGBA bytes);
+// skips the test when it has none of them.
+void ExpectOtherReadersRead(const std::string& file_name, const std::string& expected,
+                            unsigned readers);
 
 }  // namespace foot::test

@@ -699,39 +699,13 @@ TEST(TgaWrite, SideOver65535Refused) {
   EXPECT_EQ(test::NamesIn(dir.Path()), std::vector<std::string>{});
 }
 
-using test::RunCommand;
-
 // Other readers of the writer's files: each prints the picture as RGBA bytes.
 TEST(TgaWrite, PillowAndImageMagickReadWhatWasWritten) {
   const auto image = TestPicture(300, 4);
   test::TempDir dir;
   const std::string name = dir.File("out.tga");
   WriteImage(*image, name);
-  std::string expected;
-  const auto* bits = image->Data->Bits;
-  for (int32_t i = 0; i < image->Data->PixelCount; ++i) {
-    const uint8_t* p = bits + static_cast<std::size_t>(i) * 4;
-    expected += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0]),
-                 static_cast<char>(p[3])};
-  }
-  const std::vector<std::pair<std::string, std::string>> readers = {
-      {"/usr/bin/python3 -c 'import PIL' 2>/dev/null",
-       "/usr/bin/python3 -c 'import sys; from PIL import Image; "
-       "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"RGBA\").tobytes())' '" +
-           name + "'"},
-      {"command -v convert >/dev/null", "convert '" + name + "' -depth 8 rgba:-"},
-  };
-  int ran = 0;
-  for (const auto& [present, read] : readers) {
-    SCOPED_TRACE(read);
-    std::string ignored;
-    if (!RunCommand(present, ignored)) continue;
-    std::string got;
-    EXPECT_TRUE(RunCommand(read, got));
-    EXPECT_TRUE(got == expected) << got.size() << " bytes, expected " << expected.size();
-    ++ran;
-  }
-  if (ran == 0) GTEST_SKIP() << "neither Pillow nor ImageMagick is installed";
+  test::ExpectOtherReadersRead(name, test::RgbaOf(*image), test::Pillow | test::ImageMagick);
 }
 
 }  // namespace
