@@ -93,9 +93,9 @@ class DecodeContext {
   platform::MemBlock stored_;  // the picture as stored, when it is to be oriented
 };
 
-// One decoder a format: reads the whole file in Data[0, Size) into the context's block.
+// One decoder a format (".f" files have DecodeFootFile, which reads them from the file):
+// reads the whole file in Data[0, Size) into the context's block.
 // Each refuses what it cannot read through Context.Refuse and lets std::bad_alloc pass.
-void DecodeFoot(DecodeContext& context, const uint8_t* data, std::size_t size);
 void DecodeBmp(DecodeContext& context, const uint8_t* data, std::size_t size);
 void DecodePng(DecodeContext& context, const uint8_t* data, std::size_t size);
 void DecodeJpeg(DecodeContext& context, const uint8_t* data, std::size_t size);

@@ -1,9 +1,9 @@
-// The library's own ".f" files: the header, then the pixels as they lie in memory.
+// The library's own ".f" files: the header, then the pixels as they lie in memory, read from
+// the file straight into the block.
 #include "foot/formats/foot_decoder_p.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "foot/formats/decode_context_p.h"
@@ -27,14 +27,6 @@ FootHeader CheckHeader(DecodeContext& context, const uint8_t* head, uint64_t len
 }
 
 }  // namespace
-
-void DecodeFoot(DecodeContext& context, const uint8_t* data, std::size_t size) {
-  const FootHeader header = CheckHeader(context, data, size);
-  uint8_t* bits = context.Allocate(header.Width, header.Height);
-  if (header.ByteSize > 0) {
-    std::memcpy(bits, data + FootHeaderSize, static_cast<std::size_t>(header.ByteSize));
-  }
-}
 
 DecodedImage DecodeFootFile(const std::string& file_name, InputFile& file,
                             const PixelBlockFor& allocate, const ReadOptions& options) {

@@ -68,9 +68,30 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
                          const ReadOptions& options) {
   formats::InputFile file(file_name, formats::MaxFileBytes(options.max_pixels));
   const ImageFormat format = FormatOf(file_name, file.ReadHead());
-  // A ".f" file's pixels go from the file straight into the block: no second copy.
-  if (format == ImageFormat::Foot) {
-    return formats::DecodeFootFile(file_name, file, allocate, options);
+  using Decoder = void (*)(formats::DecodeContext&, const uint8_t*, std::size_t);
+  Decoder decode = nullptr;
+  switch (format) {
+    case ImageFormat::Foot:
+      // A ".f" file's pixels go from the file straight into the block: no second copy.
+      return formats::DecodeFootFile(file_name, file, allocate, options);
+    case ImageFormat::Bmp:
+      decode = formats::DecodeBmp;
+      break;
+    case ImageFormat::Png:
+      decode = formats::DecodePng;
+      break;
+    case ImageFormat::Jpeg:
+      decode = formats::DecodeJpeg;
+      break;
+    case ImageFormat::WebP:
+      decode = formats::DecodeWebP;
+      break;
+    case ImageFormat::Tga:
+      decode = formats::DecodeTga;
+      break;
+    case ImageFormat::Gif:
+      decode = formats::DecodeGif;
+      break;
   }
   formats::FileBytes bytes;
   try {
@@ -81,31 +102,6 @@ DecodedImage DecodeImage(const std::string& file_name, const PixelBlockFor& allo
   formats::DecodeContext context(file_name, format, options.max_pixels, allocate);
   context.SetAutoOrient(options.auto_orient);
   try {
-    using Decoder = void (*)(formats::DecodeContext&, const uint8_t*, std::size_t);
-    Decoder decode = nullptr;
-    switch (format) {
-      case ImageFormat::Foot:
-        decode = formats::DecodeFoot;
-        break;
-      case ImageFormat::Bmp:
-        decode = formats::DecodeBmp;
-        break;
-      case ImageFormat::Png:
-        decode = formats::DecodePng;
-        break;
-      case ImageFormat::Jpeg:
-        decode = formats::DecodeJpeg;
-        break;
-      case ImageFormat::WebP:
-        decode = formats::DecodeWebP;
-        break;
-      case ImageFormat::Tga:
-        decode = formats::DecodeTga;
-        break;
-      case ImageFormat::Gif:
-        decode = formats::DecodeGif;
-        break;
-    }
     decode(context, bytes.data.get(), bytes.size);
     context.Deliver();
   } catch (const std::bad_alloc&) {
