@@ -29,7 +29,6 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -37,6 +36,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "foot/platform/files/parallel_runs.h"
 
 namespace foot::formats {
 
@@ -418,24 +419,12 @@ void ConvertRows(int32_t width, int32_t height, const Convert& convert) {
   const std::size_t pixels = w * h;
   if (pixels == 0) return;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads =
-      std::clamp<std::size_t>(pixels / PixelsPerThread, 1, std::min(cores, h));
-  const std::size_t rows_each = (h + threads - 1) / threads;
-  std::vector<std::thread> workers;
-  workers.reserve(threads);
-  std::size_t row = rows_each;  // the caller's run is the first
-  try {
-    for (; row < h; row += rows_each) {
-      const std::size_t rows = std::min(rows_each, h - row);
-      workers.emplace_back([&convert, row, rows, w] { convert(row * w, rows * w); });
-    }
-  } catch (const std::system_error&) {
-    // No more threads to be had: the rows left are converted here.
-  }
-  convert(0, std::min(rows_each, h) * w);
-  if (row < h) convert(row * w, (h - row) * w);
-  for (std::thread& worker : workers)
-    worker.join();
+  const std::size_t runs = std::clamp<std::size_t>(pixels / PixelsPerThread, 1, std::min(cores, h));
+  const std::size_t rows_each = (h + runs - 1) / runs;
+  platform::RunInParallel(runs, runs, [&](std::size_t run) {
+    const std::size_t row = run * rows_each;
+    if (row < h) convert(row * w, std::min(rows_each, h - row) * w);
+  });
 }
 
 }  // namespace
